@@ -49,3 +49,14 @@ foreach(dir processor ui services resources)
         add_subdirectory("${PROJECT_SOURCE_DIR}/${dir}" "${CMAKE_BINARY_DIR}/${dir}")
     endif()
 endforeach()
+
+# Extra files for the bundle's Contents/Resources, collected from the subdirectories.
+get_property(vesk_bundle_resources GLOBAL PROPERTY VESK_BUNDLE_RESOURCES)
+
+if(vesk_bundle_resources)
+    get_target_property(vesk_bundle Vesk1_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+    add_custom_command(TARGET Vesk1_VST3 POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${vesk_bundle}/Contents/Resources"
+        COMMAND "${CMAKE_COMMAND}" -E copy_if_different ${vesk_bundle_resources} "${vesk_bundle}/Contents/Resources/"
+        VERBATIM)
+endif()

@@ -13,7 +13,7 @@ namespace SavedState
     inline constexpr int maximumBlockSize = 1024 * 1024;
 
     /** Deeper XML than this is refused before it is parsed: the parser and the tree recurse
-        per level, and a real state is two levels deep.
+        once per level, and a real state is two levels deep.
     */
     inline constexpr int maximumNestingDepth = 64;
 
@@ -48,4 +48,9 @@ namespace SavedState
         there are no digits. Saturates instead of overflowing.
     */
     int64_t parseLeadingInteger (const juce::String& text);
+
+    /** The leading decimal number of a text, after white space and an optional sign; 0 when
+        there is none, infinite when it is too large for a double.
+    */
+    double parseLeadingNumber (const juce::String& text);
 }

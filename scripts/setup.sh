@@ -59,8 +59,13 @@ debian_archive_uri() {
     printf '%s\n' "$uri"
 }
 
+# Identifies the project's patch set, so that a tree unpacked with other patches is redone.
+patch_set_id() {
+    { echo "$JUCE_VERSION"; cat "$ROOT"/patches/juce/*.patch 2>/dev/null; } | sha256sum | cut -d' ' -f1
+}
+
 fetch_juce() {
-    if [ -f "$JUCE_DIR/.vesk-ready" ]; then
+    if [ -f "$JUCE_DIR/.vesk-ready" ] && [ "$(cat "$JUCE_DIR/.vesk-ready")" = "$(patch_set_id)" ]; then
         log "JUCE $JUCE_VERSION: present in $JUCE_DIR"
         return
     fi
@@ -92,7 +97,7 @@ fetch_juce() {
             exit 1
         fi
     done
-    touch "$JUCE_DIR/.vesk-ready"
+    patch_set_id > "$JUCE_DIR/.vesk-ready"
 }
 
 configure_and_build() {

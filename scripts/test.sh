@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Builds everything in the main build (incrementally) and runs all tests with CTest, then
-# builds the engine's tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
+# Builds everything in the main build (incrementally) and runs all tests with CTest; then the
+# sanitizer builds:
+#   build-asan   clang, AddressSanitizer + UndefinedBehaviorSanitizer: the engine's and the
+#                processor's tests, and the saved-state fuzzer for a bounded time
+#   build-tsan   ThreadSanitizer: the processor's tests, among them save, load and audio on
+#                three threads
 # Run scripts/setup.sh first on a fresh machine.
-#   VESK_SKIP_SANITIZERS=1   skip the sanitizer builds
+#   VESK_SKIP_SANITIZERS=1   only the main build
+#   VESK_FUZZ_SECONDS=N      fuzzing time (default 60)
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${VESK_BUILD_DIR:-$ROOT/build}"
 JOBS="${VESK_JOBS:-$(nproc)}"
+FUZZ_SECONDS="${VESK_FUZZ_SECONDS:-60}"
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -19,34 +25,53 @@ if [ ! -f "$ROOT/.deps/juce-8.0.6/.vesk-ready" ]; then
     exit 1
 fi
 
-if [ ! -f "$BUILD/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
-fi
+configure() {   # dir, extra cmake arguments...
+    local dir="$1"; shift
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S "$ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@"
+    fi
+}
 
+status=0
+run() { "$@" || status=1; }
+
+configure "$BUILD" -DCMAKE_BUILD_TYPE=Release
 log "Building (main build)"
 cmake --build "$BUILD" -j "$JOBS"
 
 log "Running the tests (main build)"
-status=0
-# Tests that need a display run under a private Xvfb.
 if command -v xvfb-run >/dev/null && [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" || status=$?
+    run xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
 else
-    ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" || status=$?
+    run ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
 fi
 
 if [ -z "${VESK_SKIP_SANITIZERS:-}" ]; then
-    SAN="$BUILD-asan"
-    if [ ! -f "$SAN/build.ninja" ]; then
-        cmake -S "$ROOT" -B "$SAN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-              -DVESK_ENGINE_ONLY=ON -DVESK_BUILD_BENCHMARKS=OFF \
-              -DVESK_SANITIZE=address,undefined "${launcher[@]}"
-    fi
-    log "Building the engine's tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-    cmake --build "$SAN" -j "$JOBS"
-    log "Running the engine's tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir "$SAN" --output-on-failure -j "$JOBS" || status=$?
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+    ASAN="$BUILD-asan"
+    CC=clang CXX=clang++ configure "$ASAN" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DVESK_SANITIZE=address,undefined -DVESK_FUZZ=ON -DVESK_BUILD_BENCHMARKS=OFF
+    log "Building with AddressSanitizer and UndefinedBehaviorSanitizer"
+    cmake --build "$ASAN" -j "$JOBS" --target vesk_engine_tests vesk_processor_tests vesk_state_fuzzer
+    log "Running the engine's and the processor's tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+    run ctest --test-dir "$ASAN" --output-on-failure -j "$JOBS" -L 'engine|processor'
+
+    log "Fuzzing the saved state for ${FUZZ_SECONDS} s"
+    corpus="$ASAN/fuzz-corpus"
+    mkdir -p "$corpus"
+    cp -n "$ROOT"/tests/fuzz/corpus/* "$corpus"/
+    run "$ASAN/tests/fuzz/vesk_state_fuzzer" -max_total_time="$FUZZ_SECONDS" -max_len=4096 \
+        -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$ASAN/" "$corpus"
+
+    TSAN="$BUILD-tsan"
+    configure "$TSAN" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_SANITIZE=thread -DVESK_BUILD_BENCHMARKS=OFF
+    log "Building with ThreadSanitizer"
+    cmake --build "$TSAN" -j "$JOBS" --target vesk_processor_tests
+    log "Running the processor's tests with ThreadSanitizer"
+    run ctest --test-dir "$TSAN" --output-on-failure -j "$JOBS" -L processor
 fi
 
 exit $status

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/PresetDefinition.h"
+#include "processor/VeskAudioProcessor.h"
+#include "support/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+namespace ProcessorTest
+{
+    inline constexpr float ceiling = 0.96605088f;
+
+    /** Prepares a processor for a layout (input and output channel counts) as a host would. */
+    inline void prepare (VeskAudioProcessor& p, int numInputs, int numOutputs, double rate = 48000.0, int block = 512)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (numInputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        layout.outputBuses.add (numOutputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        EXPECT_TRUE (p.setBusesLayout (layout));
+        p.setRateAndBufferSizeDetails (rate, block);
+        p.prepareToPlay (rate, block);
+    }
+
+    inline void setParameter (VeskAudioProcessor& p, const char* id, float realValue)
+    {
+        auto* param = p.parameters.getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (realValue));
+    }
+
+    /** Processes one block of generated input in a buffer with as many channels as the layout's
+        largest side, the way JUCE's wrappers hand it over.
+    */
+    inline juce::AudioBuffer<float> processMusic (VeskAudioProcessor& p, int numSamples, int64_t position,
+                                                  float level = 0.5f, bool bypassed = false)
+    {
+        const auto inputs = p.getTotalNumInputChannels();
+        juce::AudioBuffer<float> buffer (juce::jmax (inputs, p.getTotalNumOutputChannels()), numSamples);
+        buffer.clear();
+        juce::AudioBuffer<float> in (buffer.getArrayOfWritePointers(), inputs, numSamples);
+        TestSignals::fillMusic (in, 48000.0, level, position);
+
+        juce::MidiBuffer midi;
+
+        if (bypassed)
+            p.processBlockBypassed (buffer, midi);
+        else
+            p.processBlock (buffer, midi);
+
+        return buffer;
+    }
+}
