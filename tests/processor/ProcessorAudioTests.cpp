@@ -158,22 +158,12 @@ TEST (ProcessorAudio, AResetStartsFromThisBlocksAmount)
     // Running fully wet, then the transport stops (reset) and restarts where the amount is 0:
     // the very next block must be the untouched input, not a wet burst from cleared filters.
     VeskAudioProcessor processor;
-    prepare (processor, 2, 2);
-    setParameter (processor, "amount", 1.0f);
-
-    for (int block = 0; block < 50; ++block)
-        processMusic (processor, 512, block * 512);
+    runFullyWet (processor);
 
     processor.reset();
     setParameter (processor, "amount", 0.0f);
 
-    juce::AudioBuffer<float> input (2, 512);
-    TestSignals::fillMusic (input, 48000.0, 0.3f, 50 * 512);
-    juce::AudioBuffer<float> buffer (input);
-    juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
-
-    EXPECT_TRUE (TestSignals::bitIdentical (buffer, input));
+    EXPECT_TRUE (nextBlockIsUntouched (processor));
     EXPECT_TRUE (processor.getEngine().isAtRest());
 }
 

@@ -48,4 +48,25 @@ namespace ProcessorTest
 
         return buffer;
     }
+
+    /** A prepared stereo processor that has been running fully wet for a while. */
+    inline void runFullyWet (VeskAudioProcessor& p, int numBlocks = 30)
+    {
+        prepare (p, 2, 2);
+        setParameter (p, "amount", 1.0f);
+
+        for (int block = 0; block < numBlocks; ++block)
+            processMusic (p, 512, block * 512);
+    }
+
+    /** True when the next block comes out exactly as it went in. */
+    inline bool nextBlockIsUntouched (VeskAudioProcessor& p)
+    {
+        juce::AudioBuffer<float> input (2, 512);
+        TestSignals::fillMusic (input, 48000.0, 0.3f, 99999);
+        auto buffer = input;
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        return TestSignals::bitIdentical (buffer, input);
+    }
 }

@@ -294,21 +294,12 @@ TEST (SavedState, ALoadResetsTheEngineAtTheCurrentAmount)
     // An instance running fully wet loads a project whose amount is 0: the next block is the
     // untouched input.
     VeskAudioProcessor processor;
-    prepare (processor, 2, 2);
-    setParameter (processor, "amount", 1.0f);
-
-    for (int block = 0; block < 30; ++block)
-        processMusic (processor, 512, block * 512);
+    runFullyWet (processor);
 
     const auto state = container (stateXml ("", "<PARAM id=\"amount\" value=\"0\"/>"));
     processor.setStateInformation (state.getData(), (int) state.getSize());
 
-    juce::AudioBuffer<float> input (2, 512);
-    TestSignals::fillMusic (input, 48000.0, 0.3f, 99999);
-    auto buffer = input;
-    juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
-    EXPECT_TRUE (TestSignals::bitIdentical (buffer, input));
+    EXPECT_TRUE (nextBlockIsUntouched (processor));
 }
 
 TEST (SavedState, LeadingNumberParsing)
