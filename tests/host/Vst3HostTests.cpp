@@ -152,6 +152,39 @@ TEST (Vst3Host, AudioAtRestIsBitExactAndAtFullAmountUnderTheCeiling)
     instance->releaseResources();
 }
 
+TEST (Vst3Host, BypassedMonoToStereoCarriesTheInputOnBothChannels)
+{
+    auto instance = HostedPlugin::create();
+    ASSERT_NE (instance, nullptr);
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (instance->setBusesLayout (layout));
+    instance->prepareToPlay (48000.0, 512);
+
+    setByName (*instance, "Amount", 1.0f);
+    setByName (*instance, "Bypass", 1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.clear();
+        juce::AudioBuffer<float> mono (buffer.getArrayOfWritePointers(), 1, 512);
+        TestSignals::fillMusic (mono, 48000.0, 0.5f, block * 512);
+        const juce::AudioBuffer<float> input (mono);
+
+        instance->processBlock (buffer, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_EQ (std::memcmp (buffer.getReadPointer (ch), input.getReadPointer (0), 512 * sizeof (float)), 0) << ch;
+    }
+
+    instance->releaseResources();
+}
+
 TEST (Vst3Host, StateSavedLoadedAndSavedAgainIsByteForByte)
 {
     auto first = HostedPlugin::create();
