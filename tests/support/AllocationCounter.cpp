@@ -61,6 +61,13 @@ void* operator new (std::size_t size, const std::nothrow_t&) noexcept   { countA
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { countAllocation(); return std::malloc (size == 0 ? 1 : size); }
 void operator delete (void* p) noexcept                                 { std::free (p); }
 void operator delete[] (void* p) noexcept                               { std::free (p); }
+
+// Code compiled with sized deallocation (the prebuilt GoogleTest) frees through these; clang
+// does not declare them in C++17 unless asked to.
+void operator delete (void* p, std::size_t) noexcept;
+void operator delete[] (void* p, std::size_t) noexcept;
+void operator delete (void* p, std::size_t) noexcept                    { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept                  { std::free (p); }
 #else
 // glibc lets a program interpose the C allocator: counting there catches operator new and
 // JUCE's HeapBlock alike.
