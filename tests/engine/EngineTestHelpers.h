@@ -7,7 +7,7 @@
 
 namespace EngineTest
 {
-    inline constexpr float ceiling = 0.96605088f;   // 10^(-0.3/20) in float
+    inline constexpr float ceiling = TestSignals::limiterCeiling;
 
     struct Settings
     {

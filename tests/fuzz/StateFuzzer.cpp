@@ -3,6 +3,7 @@
 // processed afterwards must be finite and under the limiter's ceiling.
 
 #include "processor/VeskAudioProcessor.h"
+#include "support/TestSignals.h"
 
 #include <juce_events/juce_events.h>
 
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         {
             const auto y = f.buffer.getSample (ch, i);
 
-            if (! std::isfinite (y) || std::abs (y) > 0.96605088f)
+            if (! std::isfinite (y) || std::abs (y) > TestSignals::limiterCeiling)
                 fail ("audio");
         }
 

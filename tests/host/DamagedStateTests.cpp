@@ -5,13 +5,14 @@
 
 #include "HostedPlugin.h"
 
+#include "support/PrepareAsHost.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    constexpr float ceiling = 0.96605088f;
+    constexpr float ceiling = TestSignals::limiterCeiling;
     constexpr size_t identifierSize = 15;   // "JUCEPrivateData"
 
     class DamagedState : public ::testing::Test
@@ -22,11 +23,7 @@ namespace
             instance = HostedPlugin::create (48000.0, 256);
             ASSERT_NE (instance, nullptr);
 
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (juce::AudioChannelSet::stereo());
-            layout.outputBuses.add (juce::AudioChannelSet::stereo());
-            ASSERT_TRUE (instance->setBusesLayout (layout));
-            instance->prepareToPlay (48000.0, 256);
+            ASSERT_TRUE (prepareAsHost (*instance, 2, 2, 48000.0, 256));
 
             // A state away from the defaults, so that a load that changes nothing shows.
             for (auto [index, value] : { std::pair { 0, 0.6f }, { 1, 1.0f }, { 2, 3.0f / 7.0f }, { 3, 0.5f }, { 4, 1.0f } })

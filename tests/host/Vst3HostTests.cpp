@@ -1,22 +1,13 @@
 #include "HostedPlugin.h"
 
+#include "support/PrepareAsHost.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    constexpr float ceiling = 0.96605088f;
-
-    void prepareStereo (juce::AudioPluginInstance& p, double rate = 48000.0, int block = 512)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (juce::AudioChannelSet::stereo());
-        layout.outputBuses.add (juce::AudioChannelSet::stereo());
-        ASSERT_TRUE (p.setBusesLayout (layout));
-        p.setRateAndBufferSizeDetails (rate, block);
-        p.prepareToPlay (rate, block);
-    }
+    constexpr float ceiling = TestSignals::limiterCeiling;
 
     void setByName (juce::AudioPluginInstance& p, const char* name, float normalised)
     {
@@ -122,7 +113,7 @@ TEST (Vst3Host, AudioAtRestIsBitExactAndAtFullAmountUnderTheCeiling)
 {
     auto instance = HostedPlugin::create();
     ASSERT_NE (instance, nullptr);
-    prepareStereo (*instance);
+    ASSERT_TRUE (prepareAsHost (*instance, 2, 2, 48000.0, 512));
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -157,11 +148,7 @@ TEST (Vst3Host, BypassedMonoToStereoCarriesTheInputOnBothChannels)
     auto instance = HostedPlugin::create();
     ASSERT_NE (instance, nullptr);
 
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::mono());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (instance->setBusesLayout (layout));
-    instance->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (prepareAsHost (*instance, 1, 2, 48000.0, 512));
 
     setByName (*instance, "Amount", 1.0f);
     setByName (*instance, "Bypass", 1.0f);

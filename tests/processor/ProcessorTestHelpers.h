@@ -2,23 +2,19 @@
 
 #include "engine/PresetDefinition.h"
 #include "processor/VeskAudioProcessor.h"
+#include "support/PrepareAsHost.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 namespace ProcessorTest
 {
-    inline constexpr float ceiling = 0.96605088f;
+    inline constexpr float ceiling = TestSignals::limiterCeiling;
 
     /** Prepares a processor for a layout (input and output channel counts) as a host would. */
     inline void prepare (VeskAudioProcessor& p, int numInputs, int numOutputs, double rate = 48000.0, int block = 512)
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (numInputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-        layout.outputBuses.add (numOutputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-        EXPECT_TRUE (p.setBusesLayout (layout));
-        p.setRateAndBufferSizeDetails (rate, block);
-        p.prepareToPlay (rate, block);
+        EXPECT_TRUE (prepareAsHost (p, numInputs, numOutputs, rate, block));
     }
 
     inline void setParameter (VeskAudioProcessor& p, const char* id, float realValue)

@@ -8,6 +8,9 @@
 /** Deterministic test material. */
 namespace TestSignals
 {
+    /** The output limiter's ceiling, 10^(-0.3/20), as a float. */
+    inline constexpr float limiterCeiling = 0.96605088f;
+
     /** A small deterministic generator, independent of anything in the engine. */
     struct Lcg
     {
