@@ -10,7 +10,7 @@
 
 namespace
 {
-    const juce::Identifier tooltipsKey { "tooltips" };
+    constexpr auto tooltipsKey = "tooltips";
 
     juce::String makeSettingsText (bool tooltipsEnabled)
     {
