@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything in the main build (incrementally) and runs all tests with CTest; then the
 # sanitizer builds:
-#   build-asan   clang, AddressSanitizer + UndefinedBehaviorSanitizer: the engine's and the
-#                processor's tests, and the saved-state fuzzer for a bounded time
+#   build-asan   clang, AddressSanitizer + UndefinedBehaviorSanitizer: the engine's, the
+#                processor's and the editor's tests, and the saved-state fuzzer for a bounded time
 #   build-tsan   ThreadSanitizer: the processor's tests, among them save, load and audio on
 #                three threads, and the services' tests (the network pool and its jobs, the
 #                settings file)
@@ -36,16 +36,21 @@ configure() {   # dir, extra cmake arguments...
 status=0
 run() { "$@" || status=1; }
 
+# Window tests need an X display: without one, run under a virtual one.
+with_display() {
+    if command -v xvfb-run >/dev/null && [ -z "${DISPLAY:-}" ]; then
+        xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+    else
+        "$@"
+    fi
+}
+
 configure "$BUILD" -DCMAKE_BUILD_TYPE=Release
 log "Building (main build)"
 cmake --build "$BUILD" -j "$JOBS"
 
 log "Running the tests (main build)"
-if command -v xvfb-run >/dev/null && [ -z "${DISPLAY:-}" ]; then
-    run xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
-else
-    run ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
-fi
+run with_display ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
 
 if [ -z "${VESK_SKIP_SANITIZERS:-}" ]; then
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
@@ -56,9 +61,9 @@ if [ -z "${VESK_SKIP_SANITIZERS:-}" ]; then
     CC=clang CXX=clang++ configure "$ASAN" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVESK_SANITIZE=address,undefined -DVESK_FUZZ=ON -DVESK_BUILD_BENCHMARKS=OFF
     log "Building with AddressSanitizer and UndefinedBehaviorSanitizer"
-    cmake --build "$ASAN" -j "$JOBS" --target vesk_engine_tests vesk_processor_tests vesk_state_fuzzer
-    log "Running the engine's and the processor's tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-    run ctest --test-dir "$ASAN" --output-on-failure -j "$JOBS" -L 'engine|processor'
+    cmake --build "$ASAN" -j "$JOBS" --target vesk_engine_tests vesk_processor_tests vesk_editor_tests vesk_state_fuzzer
+    log "Running the engine's, the processor's and the editor's tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+    run with_display ctest --test-dir "$ASAN" --output-on-failure -j "$JOBS" -L 'engine|processor|editor'
 
     log "Fuzzing the saved state for ${FUZZ_SECONDS} s"
     corpus="$ASAN/fuzz-corpus"

@@ -1,0 +1,110 @@
+#include "BrowserLauncher.h"
+
+#include <mutex>
+
+namespace BrowserLauncher
+{
+namespace
+{
+    std::mutex overrideLock;
+    ScopedOverride* currentOverride = nullptr;
+
+    bool isHexDigit (juce::juce_wchar c) noexcept
+    {
+        return juce::CharacterFunctions::getHexDigitValue (c) >= 0;
+    }
+
+    /** RFC 3986's unreserved, gen-delims and sub-delims, less '$' and '\''; '%' is handled on
+        its own.
+    */
+    bool isAllowedCharacter (juce::juce_wchar c) noexcept
+    {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            return true;
+
+        return c != 0 && juce::CharPointer_ASCII ("-._~:/?#[]@!&()*+,;=").indexOf (c) >= 0;
+    }
+}
+
+bool isAcceptedAddress (const juce::String& address)
+{
+    constexpr int schemeLength = 8;   // "https://"
+
+    if (! address.startsWithIgnoreCase ("https://"))
+        return false;
+
+    const auto authority = address.substring (schemeLength).initialSectionNotContaining ("/?#");
+
+    if (authority.isEmpty())
+        return false;
+
+    for (auto p = address.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c == '%')
+        {
+            if (! isHexDigit (p.getAndAdvance()) || ! isHexDigit (p.getAndAdvance()))
+                return false;
+
+            continue;
+        }
+
+        if (! isAllowedCharacter (c))
+            return false;
+    }
+
+    return true;
+}
+
+bool launchWithSystemOpener (const juce::String& address)
+{
+    if (! isAcceptedAddress (address))
+        return false;
+
+    // setsid forks and exits at once: xdg-open and the browser it starts belong to no one here,
+    // and the short-lived setsid is reaped below. No shell sees the address.
+    juce::ChildProcess process;
+
+    if (! process.start (juce::StringArray { "setsid", "--fork", "xdg-open", address }, 0))
+        return false;
+
+    return process.waitForProcessToFinish (2000) && process.getExitCode() == 0;
+}
+
+bool openInDefaultBrowser (const juce::String& address)
+{
+    if (! isAcceptedAddress (address))
+        return false;
+
+    ScopedOverride::Opener opener;
+
+    {
+        const std::scoped_lock lock (overrideLock);
+
+        if (currentOverride != nullptr)
+            opener = currentOverride->opener;
+    }
+
+    if (opener != nullptr)
+        return opener (address);
+
+    return launchWithSystemOpener (address);
+}
+
+//==============================================================================
+ScopedOverride::ScopedOverride (Opener openerToUse)
+    : opener (openerToUse != nullptr ? std::move (openerToUse) : [] (const juce::String&) { return false; })
+{
+    const std::scoped_lock lock (overrideLock);
+    previous = currentOverride;
+    currentOverride = this;
+}
+
+ScopedOverride::~ScopedOverride()
+{
+    const std::scoped_lock lock (overrideLock);
+    jassert (currentOverride == this);   // overrides must end innermost first
+    currentOverride = previous;
+}
+}

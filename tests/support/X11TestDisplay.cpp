@@ -1,0 +1,108 @@
+// Only X11 here: its headers must not meet JUCE's.
+#include "X11TestDisplay.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+    /** The atoms that JUCE looks up with "only if exists" and then uses unchecked. */
+    constexpr const char* windowManagerAtoms[] =
+    {
+        "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+        "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL",
+        "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS", "_NET_FRAME_EXTENTS", "_NET_WORKAREA"
+    };
+
+    class Connection
+    {
+    public:
+        Connection()
+        {
+            const auto* name = std::getenv ("DISPLAY");
+
+            if (name == nullptr || *name == 0)
+                return;
+
+            display = XOpenDisplay (name);
+
+            if (display == nullptr)
+                return;
+
+            for (const auto* atom : windowManagerAtoms)
+                XInternAtom (display, atom, False);
+
+            XSync (display, False);
+        }
+
+        ~Connection()
+        {
+            if (display != nullptr)
+                XCloseDisplay (display);
+        }
+
+        Connection (const Connection&) = delete;
+        Connection& operator= (const Connection&) = delete;
+
+        Display* display = nullptr;
+    };
+
+    // Constructed before main, so before JUCE opens its own connection.
+    Connection connection;
+
+    XButtonEvent makeButtonEvent (Display* display, ::Window window, int x, int y, int type, unsigned int state, unsigned int button)
+    {
+        const auto root = XDefaultRootWindow (display);
+        ::Window child = 0;
+        int rootX = 0, rootY = 0;
+        XTranslateCoordinates (display, window, root, x, y, &rootX, &rootY, &child);
+
+        XButtonEvent event {};
+        event.type = type;
+        event.display = display;
+        event.window = window;
+        event.root = root;
+        event.subwindow = 0;
+        event.time = CurrentTime;
+        event.x = x;
+        event.y = y;
+        event.x_root = rootX;
+        event.y_root = rootY;
+        event.state = state;
+        event.button = button;
+        event.same_screen = True;
+        return event;
+    }
+}
+
+namespace X11TestDisplay
+{
+bool isAvailable()
+{
+    return connection.display != nullptr;
+}
+
+bool click (void* nativeWindow, int x, int y, Button button)
+{
+    auto* display = connection.display;
+
+    if (display == nullptr || nativeWindow == nullptr)
+        return false;
+
+    const auto window = (::Window) reinterpret_cast<std::uintptr_t> (nativeWindow);
+    const auto number = (unsigned int) button;
+    const auto buttonMask = (unsigned int) (number == 1 ? Button1Mask : (number == 2 ? Button2Mask : Button3Mask));
+
+    XWarpPointer (display, None, window, 0, 0, 0, 0, x, y);
+
+    auto press = makeButtonEvent (display, window, x, y, ButtonPress, 0, number);
+    auto release = makeButtonEvent (display, window, x, y, ButtonRelease, buttonMask, number);
+
+    XSendEvent (display, window, True, ButtonPressMask, reinterpret_cast<XEvent*> (&press));
+    XSendEvent (display, window, True, ButtonReleaseMask, reinterpret_cast<XEvent*> (&release));
+    XSync (display, False);
+    return true;
+}
+}
