@@ -3,6 +3,8 @@
 #include "CancelWatchdog.h"
 #include "SiteAddress.h"
 
+#include <system_error>
+
 #if JUCE_LOAD_CURL_SYMBOLS_LAZILY
  // Lazy loading opens whichever "libcurl.so" the host's search path finds first.
  #error "The manifest request must use the libcurl the module is linked against"

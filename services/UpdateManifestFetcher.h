@@ -12,8 +12,9 @@
     stop) is watched throughout: before the request, while connecting and while reading, where
     a watchdog cancels the stream so that neither a stalled server nor a closing editor has to
     wait for the network. Time is bounded by manifestConnectTimeoutMs for getting an answer
-    (all redirects included) and manifestReadLimitMs for reading the body, plus a few
-    milliseconds.
+    (all redirects included) and manifestReadLimitMs for reading the body; a cancelled stream
+    gives up at its next wake-up, which JUCE's curl stream has at least once a second, so a
+    fetch ends at most about a second after its deadline or the cancel flag.
 */
 
 constexpr int manifestConnectTimeoutMs = 5000;
