@@ -2,6 +2,8 @@
 
 #include "SiteAddress.h"
 
+#include <vector>
+
 namespace
 {
     const juce::String httpsPrefix { "https://" };
@@ -21,6 +23,38 @@ namespace
     bool isAsciiDigit (juce::juce_wchar c) noexcept
     {
         return c >= '0' && c <= '9';
+    }
+
+    /** juce::String keeps the bytes it is given, and several of its operations step over a
+        broken UTF-8 sequence by its lead byte alone, past the end of the text. Text from the
+        network is therefore checked first; the scans here read only with getAndAdvance().
+    */
+    bool isValidUtf8 (const juce::String& text)
+    {
+        return juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8() + 1);
+    }
+
+    /** The text with each broken UTF-8 sequence replaced by U+FFFD. */
+    juce::String withValidUtf8 (const juce::String& text)
+    {
+        if (isValidUtf8 (text))
+            return text;
+
+        juce::String repaired;
+        auto p = text.getCharPointer();
+
+        while (! p.isEmpty())
+        {
+            const auto before = p;
+            const auto c = p.getAndAdvance();
+            const auto length = (int) (p.getAddress() - before.getAddress());
+            const auto valid = juce::CharPointer_UTF8::isValidString (before.getAddress(), length)
+                                && juce::CharacterFunctions::isNonSurrogateCodePoint (c);
+
+            repaired += valid ? c : (juce::juce_wchar) 0xfffd;
+        }
+
+        return repaired;
     }
 
     /** Browsers drop tabs and line breaks inside an address and some stop at spaces, so an
@@ -53,7 +87,8 @@ namespace
     */
     bool isTrustedAddressText (const juce::String& address)
     {
-        if (address.isEmpty() || hasWhiteSpaceOrControl (address) || ! address.startsWithIgnoreCase (httpsPrefix))
+        if (address.isEmpty() || ! isValidUtf8 (address) || hasWhiteSpaceOrControl (address)
+             || ! address.startsWithIgnoreCase (httpsPrefix))
             return false;
 
         const auto rest = address.substring (httpsPrefix.length());
@@ -92,18 +127,25 @@ namespace
     /** The first run of decimal digits in a version part, without leading zeros ("" for 0). */
     std::string versionNumberDigits (const juce::String& part)
     {
-        auto p = part.getCharPointer();
-
-        while (! p.isEmpty() && ! isAsciiDigit (*p))
-            ++p;
-
-        while (*p == '0')
-            ++p;
-
         std::string digits;
+        bool inRun = false;
 
-        while (isAsciiDigit (*p))
-            digits += (char) p.getAndAdvance();
+        for (auto p = part.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (isAsciiDigit (c))
+            {
+                inRun = true;
+
+                if (! digits.empty() || c != '0')
+                    digits += (char) c;
+            }
+            else if (inRun)
+            {
+                break;
+            }
+        }
 
         return digits;
     }
@@ -130,10 +172,15 @@ juce::String getManifestPlatformKey (int platform)
     }
 }
 
-bool isJsonNestedDeeperThan (const juce::String& jsonText, int maxDepth)
+bool isJsonSafeToParse (const juce::String& jsonText, int maxDepth)
 {
-    int depth = 0;
-    juce::juce_wchar quote = 0;
+    if (! isValidUtf8 (jsonText))
+        return false;
+
+    std::vector<bool> openIsObject;     // the open arrays (false) and objects (true), innermost last
+    juce::juce_wchar quote = 0;         // the quote of the string constant being read, or 0
+    bool stringIsKey = false, stringIsEmpty = false;
+    juce::juce_wchar previous = 0;      // the last character outside strings and white space
 
     for (auto p = jsonText.getCharPointer(); ! p.isEmpty();)
     {
@@ -141,39 +188,72 @@ bool isJsonNestedDeeperThan (const juce::String& jsonText, int maxDepth)
 
         if (quote != 0)
         {
-            if (c == '\\')
+            if (c == quote)
             {
-                if (p.isEmpty())
-                    break;
+                // JUCE makes every name an Identifier, which asserts on an empty one.
+                if (stringIsKey && stringIsEmpty)
+                    return false;
 
-                ++p;
-            }
-            else if (c == quote)
-            {
                 quote = 0;
+                previous = c;
+                continue;
             }
+
+            stringIsEmpty = false;
+
+            if (c == '\\' && ! p.isEmpty())
+                p.getAndAdvance();
+
+            continue;
         }
-        else if (c == '"' || c == '\'')
+
+        if (juce::CharacterFunctions::isWhitespace (c))
+            continue;
+
+        if (c == '"' || c == '\'')
         {
             quote = c;
+            stringIsEmpty = true;
+            stringIsKey = c == '"' && ! openIsObject.empty() && openIsObject.back() && (previous == '{' || previous == ',');
         }
         else if (c == '[' || c == '{')
         {
-            if (++depth > maxDepth)
-                return true;
+            if ((int) openIsObject.size() >= maxDepth)
+                return false;
+
+            openIsObject.push_back (c == '{');
         }
         else if (c == ']' || c == '}')
         {
-            depth = juce::jmax (0, depth - 1);
+            if (! openIsObject.empty())
+                openIsObject.pop_back();
         }
+        else if (c == '-' && previous != 'e' && previous != 'E')
+        {
+            // A sign: the parser skips white space after it and takes the next character as a digit.
+            juce::juce_wchar following = 0;
+
+            for (auto next = p; ! next.isEmpty();)
+            {
+                following = next.getAndAdvance();
+
+                if (! juce::CharacterFunctions::isWhitespace (following))
+                    break;
+            }
+
+            if (! isAsciiDigit (following))
+                return false;
+        }
+
+        previous = c;
     }
 
-    return false;
+    return true;
 }
 
 UpdateManifestInfo parseUpdateManifest (const juce::String& text, int platform)
 {
-    if (isJsonNestedDeeperThan (text, manifestMaxNestingDepth))
+    if (! isJsonSafeToParse (text, manifestMaxNestingDepth))
         return {};
 
     const auto manifest = juce::JSON::parse (text);
@@ -223,6 +303,9 @@ UpdateManifestInfo pickPlatformArtifact (const juce::var& entries, int platform)
 
 juce::String normaliseDownloadUrl (const juce::String& link)
 {
+    if (! isValidUtf8 (link))
+        return {};
+
     auto text = link.trim();
 
     if (text.isEmpty())
@@ -245,8 +328,8 @@ bool isTrustedDownloadUrl (const juce::URL& address)
 
 int compareVersions (const juce::String& a, const juce::String& b)
 {
-    const auto partsA = juce::StringArray::fromTokens (a.trim(), ".", "");
-    const auto partsB = juce::StringArray::fromTokens (b.trim(), ".", "");
+    const auto partsA = juce::StringArray::fromTokens (withValidUtf8 (a).trim(), ".", "");
+    const auto partsB = juce::StringArray::fromTokens (withValidUtf8 (b).trim(), ".", "");
     const auto count = juce::jmax (partsA.size(), partsB.size());
 
     for (int i = 0; i < count; ++i)

@@ -35,14 +35,17 @@ juce::String getManifestPlatformKey (int platform);
 */
 constexpr int manifestMaxNestingDepth = 32;
 
-/** True when the JSON text opens more than maxDepth arrays or objects inside each other,
-    counting brackets outside string constants (either quote, with backslash escapes) exactly
-    as juce::JSON reads them.
+/** False for JSON text that juce::JSON must not be given: nested more than maxDepth arrays
+    or objects deep, or holding an empty property name or a '-' that no digit follows (forms
+    on which the parser asserts; it reads "-x" as the number -72). Scans the text as
+    juce::JSON does: brackets count outside string constants (either quote, with backslash
+    escapes). Valid JSON within the depth always passes.
 */
-bool isJsonNestedDeeperThan (const juce::String& jsonText, int maxDepth);
+bool isJsonSafeToParse (const juce::String& jsonText, int maxDepth);
 
-/** Reads a manifest for a platform. Invalid for text that is no JSON object, is nested too
-    deeply, or has no usable "latestVersion" (a string or a number, non-empty once trimmed).
+/** Reads a manifest for a platform. Invalid for text that is no JSON object, that
+    isJsonSafeToParse refuses, or that has no usable "latestVersion" (a string or a number,
+    non-empty once trimmed).
     The link comes from "artifacts", else from "downloads".
 */
 UpdateManifestInfo parseUpdateManifest (const juce::String& text, int platform);

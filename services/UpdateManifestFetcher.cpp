@@ -42,19 +42,22 @@ namespace
     bool startsWithScheme (const juce::String& text)
     {
         auto p = text.getCharPointer();
+        auto first = true;
 
-        if (! juce::CharacterFunctions::isLetter (*p) || *p > 0x7f)
-            return false;
-
-        for (++p; ! p.isEmpty(); ++p)
+        while (! p.isEmpty())
         {
-            const auto c = *p;
+            const auto c = p.getAndAdvance();
 
             if (c == ':')
-                return true;
+                return ! first;
 
-            if (c > 0x7f || ! (juce::CharacterFunctions::isLetterOrDigit (c) || c == '+' || c == '-' || c == '.'))
+            const auto isAsciiLetter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            const auto isSchemeChar = isAsciiLetter || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+
+            if (first ? ! isAsciiLetter : ! isSchemeChar)
                 return false;
+
+            first = false;
         }
 
         return false;
@@ -177,6 +180,10 @@ juce::String readResponseBody (juce::InputStream& stream, const std::atomic<bool
 
 juce::String resolveRedirectAddress (const juce::String& currentAddress, const juce::String& location)
 {
+    // Broken UTF-8 from the network is no address (and JUCE's string operations may read past it).
+    if (! juce::CharPointer_UTF8::isValidString (location.toRawUTF8(), (int) location.getNumBytesAsUTF8() + 1))
+        return {};
+
     const auto target = location.trim();
 
     if (target.isEmpty())

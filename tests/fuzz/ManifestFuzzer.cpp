@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -90,27 +91,48 @@ namespace
                 fail ("a redirect to another host is accepted", redirect);
         }
 
-        const auto a = text.upToFirstOccurrenceOf ("\n", false, false);
-        const auto b = text.fromFirstOccurrenceOf ("\n", false, false);
+    }
+
+    void checkVersions (const juce::String& a, const juce::String& b)
+    {
         const auto order = compareVersions (a, b);
 
         if (order < -1 || order > 1 || compareVersions (b, a) != -order || compareVersions (a, a) != 0)
-            fail ("version order", a + " | " + b);
+            fail ("version order", {});
     }
+
+    /** The text as the response reader makes it from a body: juce::String keeps broken UTF-8
+        as it is, and every function under test must cope with that.
+    */
+    juce::String asBodyText (const uint8_t* data, size_t size)
+    {
+        return juce::String::createStringFromData (data, (int) juce::jmin (size, (size_t) responseMaxBytes));
+    }
+
+    struct Input
+    {
+        juce::String text, versionA, versionB;
+    };
 
     /** A worker thread's stack is smaller than the fuzzer's main thread's (a host on Windows
         gives 1 MiB), so deep nesting that a small stack cannot take shows here as an overflow.
     */
-    void runOnSmallStack (const juce::String& text)
+    void runOnSmallStack (const Input& input)
     {
         pthread_attr_t attributes;
         pthread_attr_init (&attributes);
         pthread_attr_setstacksize (&attributes, 512 * 1024);
 
         pthread_t thread;
-        auto body = [] (void* input) -> void* { checkInput (*static_cast<const juce::String*> (input)); return nullptr; };
+        auto body = [] (void* arg) -> void*
+        {
+            const auto& in = *static_cast<const Input*> (arg);
+            checkInput (in.text);
+            checkVersions (in.versionA, in.versionB);
+            return nullptr;
+        };
 
-        if (pthread_create (&thread, &attributes, body, const_cast<juce::String*> (&text)) != 0)
+        if (pthread_create (&thread, &attributes, body, const_cast<Input*> (&input)) != 0)
             fail ("no thread", {});
 
         pthread_join (thread, nullptr);
@@ -122,7 +144,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static AbortOnAssertion logger;
 
-    runOnSmallStack (juce::String::createStringFromData (data, (int) juce::jmin (size, (size_t) responseMaxBytes)));
+    // The versions are the bytes before and after the first line break.
+    const auto* newline = static_cast<const uint8_t*> (std::memchr (data, '\n', size));
+    const auto split = newline != nullptr ? (size_t) (newline - data) : size;
+
+    Input input;
+    input.text = asBodyText (data, size);
+    input.versionA = asBodyText (data, split);
+    input.versionB = split < size ? asBodyText (data + split + 1, size - split - 1) : juce::String();
+
+    runOnSmallStack (input);
     return 0;
 }
 

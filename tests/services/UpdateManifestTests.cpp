@@ -66,6 +66,8 @@ namespace
         { "version an array",                       R"({"latestVersion": ["9.0"]})", false, "", "" },
         { "version a boolean",                      R"({"latestVersion": true})", false, "", "" },
         { "version null",                           R"({"latestVersion": null})", false, "", "" },
+        { "version a sign without digits",          R"({"latestVersion": -x})", false, "", "" },
+        { "an empty property name",                 R"({"": 1, "latestVersion": "1.2.0"})", false, "", "" },
         { "not an object",                          R"(["latestVersion", "1.2.0"])", false, "", "" },
         { "not JSON",                               "latestVersion=1.2.0", false, "", "" },
         { "empty text",                             "", false, "", "" },
@@ -273,15 +275,43 @@ namespace
         { "",                                       0 },
     };
 
-    TEST (NestingDepth, CountsBracketsOutsideStrings)
+    TEST (JsonPreScan, CountsBracketsOutsideStrings)
     {
         for (const auto& c : depthCases)
         {
-            EXPECT_FALSE (isJsonNestedDeeperThan (c.text, c.deepest)) << c.text;
+            EXPECT_TRUE (isJsonSafeToParse (c.text, c.deepest)) << c.text;
 
             if (c.deepest > 0)
             {
-                EXPECT_TRUE (isJsonNestedDeeperThan (c.text, c.deepest - 1)) << c.text;
+                EXPECT_FALSE (isJsonSafeToParse (c.text, c.deepest - 1)) << c.text;
+            }
+        }
+    }
+
+    TEST (JsonPreScan, RefusesFormsTheParserAssertsOn)
+    {
+        struct Case { const char* text; bool safe; };
+
+        for (const auto& c : { Case { R"({"": 1})", false },
+                               Case { "{\"\" \t: 1}", false },
+                               Case { R"({"a": {"": 2}})", false },
+                               Case { R"({"a": 1, "" x})", false },
+                               Case { R"({"a": "", "b": ["", ""], "": 1})", false },
+                               Case { R"({"a": "", "b": ["", {"c": ""}, ""]})", true },
+                               Case { R"({"a": "\"\":", "b": ''})", true },
+                               Case { R"({"a": -x})", false },
+                               Case { R"({"a": -})", false },
+                               Case { R"([1, -])", false },
+                               Case { R"({"a": - 5})", true },
+                               Case { R"({"a": -5e-3, "b": 2E-7})", true },
+                               Case { R"({"a": "-x", "b": '-'})", true } })
+        {
+            EXPECT_EQ (isJsonSafeToParse (c.text, manifestMaxNestingDepth), c.safe) << c.text;
+
+            // What the scan lets through, the parser takes without asserting.
+            if (c.safe)
+            {
+                juce::JSON::parse (c.text);
             }
         }
     }
@@ -334,7 +364,7 @@ namespace
         return object;
     }
 
-    TEST (NestingDepth, MatchesTheDepthJuceBuilds)
+    TEST (JsonPreScan, MatchesTheDepthJuceBuilds)
     {
         std::mt19937 random (20261216);
 
@@ -345,11 +375,11 @@ namespace
             const auto text = juce::JSON::toString (value, true);
 
             EXPECT_EQ (depthOf (juce::JSON::parse (text)), depth) << text;
-            EXPECT_FALSE (isJsonNestedDeeperThan (text, depth)) << text;
+            EXPECT_TRUE (isJsonSafeToParse (text, depth)) << text;
 
             if (depth > 0)
             {
-                EXPECT_TRUE (isJsonNestedDeeperThan (text, depth - 1)) << text;
+                EXPECT_FALSE (isJsonSafeToParse (text, depth - 1)) << text;
             }
         }
     }
@@ -362,13 +392,13 @@ namespace
              + juce::String::repeatedString ("]", depth - 1) + "}";
     }
 
-    TEST (NestingDepth, LimitRefusesOnlyDeeperManifests)
+    TEST (JsonPreScan, LimitRefusesOnlyDeeperManifests)
     {
         EXPECT_TRUE (parseUpdateManifest (manifestNestedTo (manifestMaxNestingDepth), win).valid);
         EXPECT_FALSE (parseUpdateManifest (manifestNestedTo (manifestMaxNestingDepth + 1), win).valid);
     }
 
-    TEST (NestingDepth, DeepManifestDoesNotExhaustASmallStack)
+    TEST (JsonPreScan, DeepManifestDoesNotExhaustASmallStack)
     {
         // Without the limit, JUCE's parser recurses once per bracket and this overflows the
         // stack of the thread below.
