@@ -50,8 +50,12 @@ const juce::String VeskAudioProcessor::getName() const       { return "Vesk1"; }
 
 void VeskAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    resetRequested = false;
     engine.prepare (sampleRate, samplesPerBlock, juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()));
+
+    // The engine has only heard the amount of the last block before this preparation; the host
+    // delivers the current one with the next block. Leave the reset to that block, so that the
+    // restart takes its own amount and choices (see processBlock).
+    resetRequested = true;
 }
 
 void VeskAudioProcessor::releaseResources()                  { resetRequested = true; }

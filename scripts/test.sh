@@ -5,7 +5,8 @@
 #                processor's and the services' tests (the HTTPS ones among them), and the
 #                saved-state and manifest fuzzers for a bounded time each
 #   build-tsan   ThreadSanitizer: the processor's tests, among them save, load and audio on
-#                three threads, and the services' tests (not the HTTPS ones)
+#                three threads, and the services' tests (the network pool and its jobs, the
+#                settings file, the response reader's watchdog; not the HTTPS ones)
 # Run scripts/setup.sh first on a fresh machine.
 #   VESK_SKIP_SANITIZERS=1   only the main build
 #   VESK_FUZZ_SECONDS=N      saved-state fuzzing time (default 60)

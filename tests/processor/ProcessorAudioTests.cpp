@@ -153,55 +153,99 @@ TEST (ProcessorAudio, ChoiceGettersSanitiseRawValues)
     }
 }
 
-TEST (ProcessorAudio, AResetStartsFromThisBlocksAmount)
+TEST (ProcessorAudio, ARestartStartsFromTheFirstBlocksAmount)
 {
-    // Running fully wet, then the transport stops (reset) and restarts where the amount is 0:
-    // the very next block must be the untouched input, not a wet burst from cleared filters.
-    VeskAudioProcessor processor;
-    runFullyWet (processor);
+    // Running fully wet, then the host restarts the processor in one of the orders hosts use
+    // (a transport stop, a reactivation, a new sample rate, a project load) while the amount
+    // drops to 0: the very next block must be the untouched input, not a wet burst from
+    // cleared filters replayed at the old amount.
+    enum class Call { reset, release, prepare48k, prepare44k, loadAmountZero };
+    using C = Call;
 
-    processor.reset();
-    setParameter (processor, "amount", 0.0f);
+    const struct { const char* name; std::vector<Call> calls; } cases[] = {
+        { "reset",                          { C::reset } },
+        { "reactivation",                   { C::release, C::prepare48k } },
+        { "wrapper's reset",                { C::reset, C::release, C::prepare48k } },
+        { "new sample rate",                { C::release, C::prepare44k } },
+        { "prepare only",                   { C::prepare48k } },
+        { "prepare, then reset",            { C::prepare48k, C::reset } },
+        { "state load",                     { C::loadAmountZero } },
+        { "state load, then reactivation",  { C::loadAmountZero, C::reset, C::release, C::prepare48k } },
+        { "reactivation, then state load",  { C::release, C::prepare48k, C::loadAmountZero } },
+    };
 
-    EXPECT_TRUE (nextBlockIsUntouched (processor));
-    EXPECT_TRUE (processor.getEngine().isAtRest());
+    juce::MemoryBlock amountZeroState;
+    VeskAudioProcessor().getStateInformation (amountZeroState);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VeskAudioProcessor processor;
+        runFullyWet (processor);
+        ASSERT_FALSE (processor.getEngine().isAtRest());
+
+        const auto loadsState = std::find (c.calls.begin(), c.calls.end(), C::loadAmountZero) != c.calls.end();
+
+        if (! loadsState)
+            setParameter (processor, "amount", 0.0f);
+
+        for (auto call : c.calls)
+        {
+            switch (call)
+            {
+                case C::reset:           processor.reset(); break;
+                case C::release:         processor.releaseResources(); break;
+                case C::prepare48k:      prepare (processor, 2, 2, 48000.0); break;
+                case C::prepare44k:      prepare (processor, 2, 2, 44100.0); break;
+                case C::loadAmountZero:  processor.setStateInformation (amountZeroState.getData(), (int) amountZeroState.getSize()); break;
+            }
+        }
+
+        EXPECT_TRUE (nextBlockIsUntouched (processor));
+        EXPECT_TRUE (processor.getEngine().isAtRest());
+        EXPECT_FALSE (processor.isResetPending());
+    }
 }
 
 TEST (ProcessorAudio, AResetBetweenBlocksClearsTheEngine)
 {
-    // After a reset, an instance that has been running sounds exactly like a fresh one.
-    VeskAudioProcessor used, fresh;
-    prepare (used, 2, 2);
-    prepare (fresh, 2, 2);
-
-    for (auto* p : { &used, &fresh })
+    // After a reset or a reactivation, an instance that has been running sounds exactly like a
+    // fresh one.
+    for (auto reactivate : { false, true })
     {
-        setParameter (*p, "amount", 0.8f);
-        setParameter (*p, "preset", 4.0f);
+        SCOPED_TRACE (reactivate ? "reactivation" : "reset");
+        VeskAudioProcessor used, fresh;
+        prepare (used, 2, 2);
+        prepare (fresh, 2, 2);
+
+        for (auto* p : { &used, &fresh })
+        {
+            setParameter (*p, "amount", 0.8f);
+            setParameter (*p, "preset", 4.0f);
+        }
+
+        for (int block = 0; block < 30; ++block)
+            processMusic (used, 512, block * 512, 0.7f);
+
+        if (reactivate)
+        {
+            used.releaseResources();
+            prepare (used, 2, 2);
+        }
+        else
+        {
+            used.reset();
+        }
+
+        fresh.reset();
+
+        for (int block = 0; block < 10; ++block)
+        {
+            const auto a = processMusic (used, 512, 1000000 + block * 512);
+            const auto b = processMusic (fresh, 512, 1000000 + block * 512);
+            ASSERT_TRUE (TestSignals::bitIdentical (a, b)) << block;
+        }
     }
-
-    for (int block = 0; block < 30; ++block)
-        processMusic (used, 512, block * 512, 0.7f);
-
-    used.reset();
-    fresh.reset();
-    EXPECT_TRUE (used.isResetPending());
-
-    for (int block = 0; block < 10; ++block)
-    {
-        const auto a = processMusic (used, 512, 1000000 + block * 512);
-        const auto b = processMusic (fresh, 512, 1000000 + block * 512);
-        ASSERT_TRUE (TestSignals::bitIdentical (a, b)) << block;
-    }
-
-    EXPECT_FALSE (used.isResetPending());
-
-    // prepareToPlay drops a pending request (it resets the engine itself).
-    used.reset();
-    used.prepareToPlay (48000.0, 512);
-    EXPECT_FALSE (used.isResetPending());
-    used.releaseResources();
-    EXPECT_TRUE (used.isResetPending());
 }
 
 TEST (ProcessorAudio, BypassRoutesTheInputLikeTheRestingPath)

@@ -1,0 +1,159 @@
+#include "services/SettingsFile.h"
+
+#include "services/UserDataFolder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace
+{
+    constexpr auto tooltipsKey = "tooltips";
+
+    juce::String makeSettingsText (bool tooltipsEnabled)
+    {
+        auto object = juce::DynamicObject::Ptr (new juce::DynamicObject());
+        object->setProperty (tooltipsKey, tooltipsEnabled);
+        return juce::JSON::toString (juce::var (object.get()), true);
+    }
+
+    bool writeAll (int fd, const char* data, size_t size)
+    {
+        while (size > 0)
+        {
+            const auto written = ::write (fd, data, size);
+
+            if (written < 0 && errno == EINTR)
+                continue;
+
+            if (written <= 0)
+                return false;
+
+            data += written;
+            size -= (size_t) written;
+        }
+
+        return true;
+    }
+
+    /** Opens a new hidden file beside the target, named so that no other writer, in this
+        process or another, picks the same one. Returns -1 when none can be created.
+    */
+    int createTemporaryFileBeside (const juce::File& target, juce::File& temporary)
+    {
+        const auto folder = target.getParentDirectory();
+
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            temporary = folder.getChildFile ("." + target.getFileName() + "."
+                                             + juce::String::toHexString (juce::Random().nextInt64())
+                                             + ".tmp");
+
+            const auto fd = ::open (temporary.getFullPathName().toRawUTF8(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+            if (fd >= 0 || errno != EEXIST)
+                return fd;
+        }
+
+        return -1;
+    }
+
+    /** Makes the rename itself survive a power cut; the file is already in place without it. */
+    void flushFolder (const juce::File& folder)
+    {
+        const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+        if (fd >= 0)
+        {
+            ::fsync (fd);
+            ::close (fd);
+        }
+    }
+
+    /** Writes the bytes to a temporary file, flushes it and renames it over the target. JUCE's
+        replaceWithText does not check that its writes succeeded and so can swap a good file for
+        a partial one; here every step is checked, and nothing replaces the target unless all
+        of the text reached the disk.
+    */
+    bool replaceFileContent (const juce::File& target, const juce::String& text)
+    {
+        juce::File temporary;
+        auto fd = createTemporaryFileBeside (target, temporary);
+
+        if (fd < 0)
+            return false;
+
+        auto ok = writeAll (fd, text.toRawUTF8(), text.getNumBytesAsUTF8())
+                   && ::fsync (fd) == 0;
+
+        ok = (::close (fd) == 0) && ok;
+
+        ok = ok && std::rename (temporary.getFullPathName().toRawUTF8(),
+                                target.getFullPathName().toRawUTF8()) == 0;
+
+        if (! ok)
+        {
+            ::unlink (temporary.getFullPathName().toRawUTF8());
+            return false;
+        }
+
+        flushFolder (target.getParentDirectory());
+        return true;
+    }
+}
+
+juce::File getSettingsFile()
+{
+    const auto folder = getUserDataFolder();
+
+    if (folder == juce::File())
+        return {};
+
+    return folder.getChildFile ("settings.json");
+}
+
+bool readTooltipsSetting (const juce::File& settingsFile)
+{
+    if (settingsFile == juce::File() || ! settingsFile.existsAsFile())
+        return true;
+
+    const auto parsed = juce::JSON::parse (settingsFile.loadFileAsString());
+    const auto* object = parsed.getDynamicObject();
+
+    if (object == nullptr)
+        return true;
+
+    const auto value = object->getProperty (tooltipsKey);
+
+    if (value.isBool())
+        return static_cast<bool> (value);
+
+    if (value.isString())
+        return ! value.toString().trim().equalsIgnoreCase ("false");
+
+    return true;
+}
+
+bool readTooltipsSetting()
+{
+    return readTooltipsSetting (getSettingsFile());
+}
+
+bool writeTooltipsSetting (const juce::File& settingsFile, bool tooltipsEnabled)
+{
+    if (settingsFile == juce::File())
+        return false;
+
+    // A failure here shows up as a failure to create the temporary file.
+    settingsFile.getParentDirectory().createDirectory();
+
+    return replaceFileContent (settingsFile, makeSettingsText (tooltipsEnabled));
+}
+
+bool writeTooltipsSetting (bool tooltipsEnabled)
+{
+    return writeTooltipsSetting (getSettingsFile(), tooltipsEnabled);
+}
