@@ -6,8 +6,9 @@
 
 namespace
 {
-    const juce::String httpsPrefix { "https://" };
-    const juce::String httpPrefix  { "http://" };
+    constexpr const char* httpsPrefix = "https://";
+    constexpr const char* httpPrefix  = "http://";
+    constexpr int httpsPrefixLength   = 8;
 
     /** Strings and numbers as their text; anything else (object, array, boolean, null) is no
         text at all. A version or a link never reads as "Object 0x...", "[Array]" or "1".
@@ -25,36 +26,59 @@ namespace
         return c >= '0' && c <= '9';
     }
 
-    /** juce::String keeps the bytes it is given, and several of its operations step over a
-        broken UTF-8 sequence by its lead byte alone, past the end of the text. Text from the
-        network is therefore checked first; the scans here read only with getAndAdvance().
-    */
-    bool isValidUtf8 (const juce::String& text)
+    /** The length of the valid UTF-8 sequence at bytes, or 0 when none starts there. */
+    int validUtf8SequenceLength (const juce::uint8* bytes)
     {
-        return juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8() + 1);
-    }
+        const auto lead = bytes[0];
 
-    /** The text with each broken UTF-8 sequence replaced by U+FFFD. */
-    juce::String withValidUtf8 (const juce::String& text)
-    {
-        if (isValidUtf8 (text))
-            return text;
+        if (lead < 0x80)
+            return 1;
 
-        juce::String repaired;
-        auto p = text.getCharPointer();
+        int extra = 0;
+        juce::uint32 codePoint = 0, smallest = 0;
 
-        while (! p.isEmpty())
+        if      (lead >= 0xc2 && lead <= 0xdf)  { extra = 1; codePoint = lead & 0x1fu; smallest = 0x80; }
+        else if (lead >= 0xe0 && lead <= 0xef)  { extra = 2; codePoint = lead & 0x0fu; smallest = 0x800; }
+        else if (lead >= 0xf0 && lead <= 0xf4)  { extra = 3; codePoint = lead & 0x07u; smallest = 0x10000; }
+        else                                    return 0;
+
+        for (int i = 1; i <= extra; ++i)
         {
-            const auto before = p;
-            const auto c = p.getAndAdvance();
-            const auto length = (int) (p.getAddress() - before.getAddress());
-            const auto valid = juce::CharPointer_UTF8::isValidString (before.getAddress(), length)
-                                && juce::CharacterFunctions::isNonSurrogateCodePoint (c);
+            if ((bytes[i] & 0xc0) != 0x80)
+                return 0;   // also at the terminating zero
 
-            repaired += valid ? c : (juce::juce_wchar) 0xfffd;
+            codePoint = (codePoint << 6) | (bytes[i] & 0x3fu);
         }
 
-        return repaired;
+        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return 0;
+
+        return 1 + extra;
+    }
+
+    /** The text with each byte that starts no valid UTF-8 sequence replaced by U+FFFD. */
+    juce::String withValidUtf8 (const juce::String& text)
+    {
+        if (isStrictUtf8 (text))
+            return text;
+
+        juce::MemoryOutputStream repaired;
+
+        for (auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8()); *bytes != 0;)
+        {
+            if (const auto length = validUtf8SequenceLength (bytes); length > 0)
+            {
+                repaired.write (bytes, (size_t) length);
+                bytes += length;
+            }
+            else
+            {
+                repaired << "\xef\xbf\xbd";
+                ++bytes;
+            }
+        }
+
+        return repaired.toUTF8();
     }
 
     /** Browsers drop tabs and line breaks inside an address and some stop at spaces, so an
@@ -87,11 +111,11 @@ namespace
     */
     bool isTrustedAddressText (const juce::String& address)
     {
-        if (address.isEmpty() || ! isValidUtf8 (address) || hasWhiteSpaceOrControl (address)
+        if (address.isEmpty() || ! isStrictUtf8 (address) || hasWhiteSpaceOrControl (address)
              || ! address.startsWithIgnoreCase (httpsPrefix))
             return false;
 
-        const auto rest = address.substring (httpsPrefix.length());
+        const auto rest = address.substring (httpsPrefixLength);
         auto authorityEnd = rest.length();
 
         for (auto terminator : { '/', '?', '#' })
@@ -161,6 +185,21 @@ namespace
     }
 }
 
+bool isStrictUtf8 (const juce::String& text)
+{
+    for (auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8()); *bytes != 0;)
+    {
+        const auto length = validUtf8SequenceLength (bytes);
+
+        if (length == 0)
+            return false;
+
+        bytes += length;
+    }
+
+    return true;
+}
+
 juce::String getManifestPlatformKey (int platform)
 {
     switch (platform)
@@ -174,13 +213,17 @@ juce::String getManifestPlatformKey (int platform)
 
 bool isJsonSafeToParse (const juce::String& jsonText, int maxDepth)
 {
-    if (! isValidUtf8 (jsonText))
+    constexpr int maxIntegerDigits = 18, maxExponentDigits = 9;
+
+    if (! isStrictUtf8 (jsonText))
         return false;
 
     std::vector<bool> openIsObject;     // the open arrays (false) and objects (true), innermost last
     juce::juce_wchar quote = 0;         // the quote of the string constant being read, or 0
     bool stringIsKey = false, stringIsEmpty = false;
     juce::juce_wchar previous = 0;      // the last character outside strings and white space
+    juce::juce_wchar beforePrevious = 0;
+    int digitRunLength = 0, digitRunLimit = 0;
 
     for (auto p = jsonText.getCharPointer(); ! p.isEmpty();)
     {
@@ -195,6 +238,7 @@ bool isJsonSafeToParse (const juce::String& jsonText, int maxDepth)
                     return false;
 
                 quote = 0;
+                beforePrevious = previous;
                 previous = c;
                 continue;
             }
@@ -228,6 +272,25 @@ bool isJsonSafeToParse (const juce::String& jsonText, int maxDepth)
             if (! openIsObject.empty())
                 openIsObject.pop_back();
         }
+        else if (isAsciiDigit (c))
+        {
+            // The parser adds up an integer part in an int64 and an exponent in an int, both
+            // without overflow checks; a fraction's digits it caps itself.
+            if (isAsciiDigit (previous))
+            {
+                ++digitRunLength;
+            }
+            else
+            {
+                const auto isExponent = previous == 'e' || previous == 'E'
+                                         || ((previous == '+' || previous == '-') && (beforePrevious == 'e' || beforePrevious == 'E'));
+                digitRunLength = 1;
+                digitRunLimit = previous == '.' ? 0 : (isExponent ? maxExponentDigits : maxIntegerDigits);
+            }
+
+            if (digitRunLimit > 0 && digitRunLength > digitRunLimit)
+                return false;
+        }
         else if (c == '-' && previous != 'e' && previous != 'E')
         {
             // A sign: the parser skips white space after it and takes the next character as a digit.
@@ -245,6 +308,7 @@ bool isJsonSafeToParse (const juce::String& jsonText, int maxDepth)
                 return false;
         }
 
+        beforePrevious = previous;
         previous = c;
     }
 
@@ -303,7 +367,7 @@ UpdateManifestInfo pickPlatformArtifact (const juce::var& entries, int platform)
 
 juce::String normaliseDownloadUrl (const juce::String& link)
 {
-    if (! isValidUtf8 (link))
+    if (! isStrictUtf8 (link))
         return {};
 
     auto text = link.trim();
@@ -314,11 +378,9 @@ juce::String normaliseDownloadUrl (const juce::String& link)
     if (! text.startsWithIgnoreCase (httpsPrefix) && ! text.startsWithIgnoreCase (httpPrefix))
         text = SiteAddress::getBaseAddress() + (text.startsWithChar ('/') ? "" : "/") + text;
 
-    // The query and fragment are set apart by juce::URL; they must be clean too.
-    if (hasWhiteSpaceOrControl (text))
-        return {};
-
-    return isTrustedDownloadUrl (juce::URL (text)) ? text : juce::String();
+    // Not parsed by juce::URL, which decodes the query's escapes and asserts when they are
+    // no UTF-8 ("?v=%ff"); the authority is read from the whole text.
+    return isTrustedDownloadUrl (juce::URL::createWithoutParsing (text)) ? text : juce::String();
 }
 
 bool isTrustedDownloadUrl (const juce::URL& address)

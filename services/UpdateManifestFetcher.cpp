@@ -181,7 +181,7 @@ juce::String readResponseBody (juce::InputStream& stream, const std::atomic<bool
 juce::String resolveRedirectAddress (const juce::String& currentAddress, const juce::String& location)
 {
     // Broken UTF-8 from the network is no address (and JUCE's string operations may read past it).
-    if (! juce::CharPointer_UTF8::isValidString (location.toRawUTF8(), (int) location.getNumBytesAsUTF8() + 1))
+    if (! isStrictUtf8 (location))
         return {};
 
     const auto target = location.trim();

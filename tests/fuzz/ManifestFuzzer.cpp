@@ -37,23 +37,40 @@ namespace
         }
     };
 
-    /** Checked against juce::URL's own reading of the host, which agrees with ours whenever
-        the address has no user information.
+    /** juce::URL's own reading of the host, which agrees with ours whenever the address has
+        no user information. The query and fragment are cut off first: juce::URL's parsing
+        constructor would decode their escapes (and assert on ones that are no UTF-8).
     */
+    juce::String domainAsJuceReadsIt (const juce::String& address)
+    {
+        auto end = address.length();
+
+        for (auto terminator : { '?', '#' })
+            if (const auto index = address.indexOfChar (terminator); index >= 0)
+                end = juce::jmin (end, index);
+
+        return juce::URL::createWithoutParsing (address.substring (0, end)).getDomain().toLowerCase();
+    }
+
+    bool isSiteHost (const juce::String& host)
+    {
+        return host == SiteAddress::getHost() || host == "www." + SiteAddress::getHost();
+    }
+
     void checkAccepted (const juce::String& address)
     {
-        if (! isTrustedDownloadUrl (juce::URL (address)))
+        if (! isTrustedDownloadUrl (juce::URL::createWithoutParsing (address)))
             fail ("a returned link is not trusted", address);
 
-        const auto authority = juce::URL (address).toString (false).fromFirstOccurrenceOf ("://", false, false)
-                                                                   .upToFirstOccurrenceOf ("/", false, false);
+        const auto authority = address.fromFirstOccurrenceOf ("://", false, false)
+                                      .upToFirstOccurrenceOf ("/", false, false)
+                                      .upToFirstOccurrenceOf ("?", false, false)
+                                      .upToFirstOccurrenceOf ("#", false, false);
 
         if (authority.containsChar ('@'))
             fail ("user information accepted", address);
 
-        const auto host = juce::URL (address).getDomain().toLowerCase();
-
-        if (host != SiteAddress::getHost() && host != "www." + SiteAddress::getHost())
+        if (! isSiteHost (domainAsJuceReadsIt (address)))
             fail ("accepted another host", address);
 
         if (normaliseDownloadUrl (address) != address)
@@ -83,13 +100,8 @@ namespace
 
         const auto redirect = resolveRedirectAddress (SiteAddress::getBaseAddress() + "/content/a.json", text);
 
-        if (isTrustedDownloadUrl (juce::URL::createWithoutParsing (redirect)))
-        {
-            const auto host = juce::URL (redirect).getDomain().toLowerCase();
-
-            if (host != SiteAddress::getHost() && host != "www." + SiteAddress::getHost())
-                fail ("a redirect to another host is accepted", redirect);
-        }
+        if (isTrustedDownloadUrl (juce::URL::createWithoutParsing (redirect)) && ! isSiteHost (domainAsJuceReadsIt (redirect)))
+            fail ("a redirect to another host is accepted", redirect);
 
     }
 

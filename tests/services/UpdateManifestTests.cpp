@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 namespace
@@ -131,6 +132,7 @@ namespace
         { "https://{host}:8443/dl/a.exe",               "https://{host}:8443/dl/a.exe" },
         { "https://www.{host}/a.exe",                   "https://www.{host}/a.exe" },
         { "https://{host}/a%20b.exe",                   "https://{host}/a%20b.exe" },
+        { "/a.exe?v=%ff%fe#%c3",                        "{base}/a.exe?v=%ff%fe#%c3" },
         { "/a b.exe",                                   "" },
         { "/a.exe?x=1 2",                               "" },
         { "http://{host}/a.exe",                        "" },
@@ -288,7 +290,7 @@ namespace
         }
     }
 
-    TEST (JsonPreScan, RefusesFormsTheParserAssertsOn)
+    TEST (JsonPreScan, RefusesFormsTheParserMishandles)
     {
         struct Case { const char* text; bool safe; };
 
@@ -304,7 +306,14 @@ namespace
                                Case { R"([1, -])", false },
                                Case { R"({"a": - 5})", true },
                                Case { R"({"a": -5e-3, "b": 2E-7})", true },
-                               Case { R"({"a": "-x", "b": '-'})", true } })
+                               Case { R"({"a": "-x", "b": '-'})", true },
+                               Case { R"([123456789012345678, -123456789012345678])", true },
+                               Case { R"([1234567890123456789])", false },
+                               Case { R"([-1234567890123456789])", false },
+                               Case { R"([1.123456789012345678901234567890, 0.5e-123456789])", true },
+                               Case { R"([1e1234567890])", false },
+                               Case { R"([1E+1234567890])", false },
+                               Case { R"({"a": "12345678901234567890"})", true } })
         {
             EXPECT_EQ (isJsonSafeToParse (c.text, manifestMaxNestingDepth), c.safe) << c.text;
 
@@ -362,6 +371,34 @@ namespace
             object->setProperty ("k" + juce::String (i), randomValue (random, levelsLeft - 1));
 
         return object;
+    }
+
+    TEST (JsonPreScan, RefusesBrokenUtf8)
+    {
+        // As the response reader makes text from a body: JUCE's own check passes these bytes
+        // (it does not look at continuation bytes), so the string keeps them.
+        const char body[] = "{\"latestVersion\": \"2\", \"a\": \"\xe2\x82\"}";
+        const auto text = juce::String::createStringFromData (body, (int) sizeof (body) - 1);
+
+        EXPECT_FALSE (isJsonSafeToParse (text, manifestMaxNestingDepth));
+        EXPECT_FALSE (parseUpdateManifest (text, win).valid);
+        EXPECT_TRUE (normaliseDownloadUrl (text).isEmpty());
+        EXPECT_EQ (compareVersions (juce::String::createStringFromData ("1.\xe2", 3), "1"), 0);
+
+        struct Case { const char* bytes; bool strict; };
+
+        for (const auto& c : { Case { "a \xc3\xbc \xe2\x82\xac \xf0\x9d\x84\x9e", true },
+                               Case { "\x80", false },                 // stray continuation byte
+                               Case { "\xc0\xaf", false },             // overlong '/'
+                               Case { "\xed\xa0\x80", false },         // surrogate
+                               Case { "\xf4\x90\x80\x80", false },     // past U+10FFFF
+                               Case { "\xe2\x82", false },             // cut short
+                               Case { "\xe2\x82\x22", false } })      // not a continuation
+        {
+            // The bytes exactly as given (JUCE copies UTF-8 between two pointers unchecked).
+            const juce::String raw (juce::CharPointer_UTF8 (c.bytes), juce::CharPointer_UTF8 (c.bytes + std::strlen (c.bytes)));
+            EXPECT_EQ (isStrictUtf8 (raw), c.strict) << juce::String::toHexString (c.bytes, (int) std::strlen (c.bytes));
+        }
     }
 
     TEST (JsonPreScan, MatchesTheDepthJuceBuilds)
