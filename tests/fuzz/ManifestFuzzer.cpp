@@ -118,7 +118,10 @@ namespace
     */
     juce::String asBodyText (const uint8_t* data, size_t size)
     {
-        return juce::String::createStringFromData (data, (int) juce::jmin (size, (size_t) responseMaxBytes));
+        // The reader's bytes sit at the start of a heap block; JUCE reads UTF-16 text there
+        // as 16-bit units, which a slice of the fuzzer's input would misalign.
+        const juce::MemoryBlock body (data, juce::jmin (size, (size_t) responseMaxBytes));
+        return juce::String::createStringFromData (body.getData(), (int) body.getSize());
     }
 
     struct Input
