@@ -128,8 +128,10 @@ namespace
 
         const auto authority = rest.substring (0, authorityEnd);
 
-        if (authority.containsChar ('@'))
-            return false;
+        // Only ASCII is compared, so no case mapping can turn another name into the site's.
+        for (const auto c : authority)
+            if (c >= 0x80 || c == '@')
+                return false;
 
         auto host = authority;
         const auto colon = authority.indexOfChar (':');

@@ -181,6 +181,8 @@ namespace
         { "https://{host}\\@elsewhere.example/",        false },
         { "https://{host}\\.elsewhere.example/",        false },
         { "https://{host}./x",                          false },
+        { "https://www.q\u0130rena-audio.com/x",          false },   // dotted capital I, lower-cased 'i'
+        { "https://www.qirena-audi\u00f6.com/x",          false },
         { "https://{host}:/x",                          false },
         { "https://{host}:0/x",                         false },
         { "https://{host}:65536/x",                     false },
