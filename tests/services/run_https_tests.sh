@@ -8,10 +8,16 @@
 #
 #   run_https_tests.sh <test binary> <site host> [gtest arguments...]
 #
-# Exits 77 (skipped) where the namespaces cannot be made, e.g. without root.
+# Exits 77 (skipped) where the namespaces cannot be made (as root, or in a user namespace of
+# its own where the kernel allows one).
 set -euo pipefail
 
 SKIP=77
+inside=""
+if [ "${1:-}" = "--in-namespaces" ]; then
+    inside=1
+    shift
+fi
 binary="$1"
 site_host="$2"
 shift 2
@@ -19,7 +25,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 python=/usr/bin/python3   # Debian's, whatever python3 the PATH finds first
 bundle=/etc/ssl/certs/ca-certificates.crt
 
-if [ -z "${VESK_HTTPS_SANDBOX:-}" ]; then
+if [ -z "$inside" ]; then
     for tool in "$python" openssl ip unshare mount; do
         command -v "$tool" >/dev/null || { echo "https tests: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
     done
@@ -36,11 +42,18 @@ if [ -z "${VESK_HTTPS_SANDBOX:-}" ]; then
         fi
     fi
 
-    export VESK_HTTPS_SANDBOX=1
-    exec unshare "${namespaces[@]}" -- "$0" "$binary" "$site_host" "$@"
+    exec unshare "${namespaces[@]}" -- "$0" --in-namespaces "$binary" "$site_host" "$@"
 fi
 
-# Inside the namespaces from here on. Mounts are private to them (unshare's default).
+# Inside the namespaces from here on. Mounts are private to them (unshare's default). Nothing
+# is mounted unless this really is a mount namespace of its own with a loopback-only network.
+if [ "$(readlink /proc/self/ns/mnt)" = "$(readlink /proc/1/ns/mnt)" ] \
+   || [ "$(awk -F: 'NR > 2 { gsub(/ /, "", $1); if ($1 != "lo") print $1 }' /proc/self/net/dev)" != "" ]; then
+    echo "https tests: not inside private mount and network namespaces; nothing was changed" >&2
+    exit 1
+fi
+
+export VESK_HTTPS_SANDBOX=1
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
 
 work="$(mktemp -d /tmp/vesk-https.XXXXXX)"
