@@ -42,7 +42,10 @@ vesk_use_juce_headers(Vesk1 ${VESK_PLUGIN_MODULES})
 target_include_directories(Vesk1 PUBLIC "${PROJECT_SOURCE_DIR}")
 target_compile_definitions(Vesk1 PUBLIC
     VESK_SITE_URL="${VESK_SITE_URL}"
-    JUCE_USE_CURL=1)
+    JUCE_USE_CURL=1
+    # The manifest request uses the libcurl the module is linked against, not whichever
+    # "libcurl.so" a host's search path happens to find.
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=0)
 
 foreach(dir processor ui services resources)
     if(EXISTS "${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt")

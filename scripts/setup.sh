@@ -27,6 +27,7 @@ PACKAGES=(
     libcurl4-openssl-dev libgl-dev libjpeg-dev libpng-dev zlib1g-dev
     libgtest-dev libbenchmark-dev xvfb xauth fonts-jetbrains-mono
     clang libclang-rt-14-dev
+    python3 openssl iproute2
 )
 
 install_packages() {

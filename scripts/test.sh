@@ -2,19 +2,22 @@
 # Builds everything in the main build (incrementally) and runs all tests with CTest; then the
 # sanitizer builds:
 #   build-asan   clang, AddressSanitizer + UndefinedBehaviorSanitizer: the engine's, the
-#                processor's and the editor's tests, and the saved-state fuzzer for a bounded time
+#                processor's, the editor's and the services' tests (the HTTPS ones among them),
+#                and the saved-state and manifest fuzzers for a bounded time each
 #   build-tsan   ThreadSanitizer: the processor's tests, among them save, load and audio on
 #                three threads, and the services' tests (the network pool and its jobs, the
-#                settings file)
+#                settings file, the response reader's watchdog; not the HTTPS ones)
 # Run scripts/setup.sh first on a fresh machine.
 #   VESK_SKIP_SANITIZERS=1   only the main build
-#   VESK_FUZZ_SECONDS=N      fuzzing time (default 60)
+#   VESK_FUZZ_SECONDS=N      saved-state fuzzing time (default 60)
+#   VESK_MANIFEST_FUZZ_SECONDS=N   manifest fuzzing time (default 30)
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${VESK_BUILD_DIR:-$ROOT/build}"
 JOBS="${VESK_JOBS:-$(nproc)}"
 FUZZ_SECONDS="${VESK_FUZZ_SECONDS:-60}"
+MANIFEST_FUZZ_SECONDS="${VESK_MANIFEST_FUZZ_SECONDS:-30}"
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -61,9 +64,10 @@ if [ -z "${VESK_SKIP_SANITIZERS:-}" ]; then
     CC=clang CXX=clang++ configure "$ASAN" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVESK_SANITIZE=address,undefined -DVESK_FUZZ=ON -DVESK_BUILD_BENCHMARKS=OFF
     log "Building with AddressSanitizer and UndefinedBehaviorSanitizer"
-    cmake --build "$ASAN" -j "$JOBS" --target vesk_engine_tests vesk_processor_tests vesk_editor_tests vesk_state_fuzzer
-    log "Running the engine's, the processor's and the editor's tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-    run with_display ctest --test-dir "$ASAN" --output-on-failure -j "$JOBS" -L 'engine|processor|editor'
+    cmake --build "$ASAN" -j "$JOBS" --target vesk_engine_tests vesk_processor_tests vesk_editor_tests \
+        vesk_state_fuzzer vesk_services_tests vesk_https_tests vesk_manifest_fuzzer
+    log "Running the engine's, the processor's, the editor's and the services' tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+    run with_display ctest --test-dir "$ASAN" --output-on-failure -j "$JOBS" -L 'engine|processor|editor|services'
 
     log "Fuzzing the saved state for ${FUZZ_SECONDS} s"
     corpus="$ASAN/fuzz-corpus"
@@ -71,6 +75,13 @@ if [ -z "${VESK_SKIP_SANITIZERS:-}" ]; then
     cp -n "$ROOT"/tests/fuzz/corpus/* "$corpus"/
     run "$ASAN/tests/fuzz/vesk_state_fuzzer" -max_total_time="$FUZZ_SECONDS" -max_len=4096 \
         -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$ASAN/" "$corpus"
+
+    log "Fuzzing the update manifest and its links for ${MANIFEST_FUZZ_SECONDS} s"
+    manifest_corpus="$ASAN/manifest-fuzz-corpus"
+    mkdir -p "$manifest_corpus"
+    cp -n "$ROOT"/tests/fuzz/manifest-corpus/* "$manifest_corpus"/
+    run "$ASAN/tests/fuzz/vesk_manifest_fuzzer" -max_total_time="$MANIFEST_FUZZ_SECONDS" -max_len=8192 \
+        -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$ASAN/manifest-" "$manifest_corpus"
 
     TSAN="$BUILD-tsan"
     configure "$TSAN" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_SANITIZE=thread -DVESK_BUILD_BENCHMARKS=OFF

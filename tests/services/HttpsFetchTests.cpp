@@ -1,0 +1,268 @@
+// The manifest request over real HTTPS, against the local test site of run_https_tests.sh
+// (tests/services/https_test_server.py), through JUCE's curl stream exactly as the plug-in
+// makes it. Run only through that script: every test skips unless it finds itself in the
+// private network namespace, whose only interface is the loopback one.
+
+#include "services/SiteAddress.h"
+#include "services/UpdateManifestFetcher.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <iostream>
+#include <thread>
+
+namespace
+{
+    //==============================================================================
+    /** Why the tests cannot run here, or empty when they can: the network namespace has only
+        "lo", and the hosts file sends the site's host to 127.0.0.1.
+    */
+    juce::String findSandboxProblem()
+    {
+        juce::StringArray interfaces;
+        interfaces.addLines (juce::File ("/proc/self/net/dev").loadFileAsString());
+        interfaces.removeRange (0, 2);   // two header lines
+        interfaces.removeEmptyStrings();
+
+        for (const auto& line : interfaces)
+        {
+            const auto name = line.upToFirstOccurrenceOf (":", false, false).trim();
+
+            if (name != "lo")
+                return "the network has an interface other than lo (" + name + ")";
+        }
+
+        juce::StringArray hostLines;
+        hostLines.addLines (juce::File ("/etc/hosts").loadFileAsString());
+
+        for (const auto& line : hostLines)
+        {
+            auto fields = juce::StringArray::fromTokens (line, " \t", "");
+            fields.removeEmptyStrings();
+
+            if (fields.size() > 1 && fields[0] == "127.0.0.1" && fields.contains (SiteAddress::getHost()))
+                return {};
+        }
+
+        return "the hosts file does not send " + SiteAddress::getHost() + " to 127.0.0.1";
+    }
+
+    /** The test site's request log: one line "<port> <Host> <path>" per request. */
+    class RequestLog
+    {
+    public:
+        RequestLog() : file (juce::SystemStats::getEnvironmentVariable ("VESK_HTTPS_SERVER_LOG", {})),
+                       start (file.getSize()) {}
+
+        /** The lines logged since this object was made. */
+        juce::StringArray linesSince() const
+        {
+            juce::StringArray lines;
+            juce::FileInputStream in (file);
+
+            if (in.openedOk())
+            {
+                in.setPosition (start);
+                lines.addLines (in.readEntireStreamAsString());
+                lines.removeEmptyStrings();
+            }
+
+            return lines;
+        }
+
+        int count (const juce::String& port, const juce::String& pathStart) const
+        {
+            int n = 0;
+
+            for (const auto& line : linesSince())
+                if (line.startsWith (port + " ") && line.fromLastOccurrenceOf (" ", false, false).startsWith (pathStart))
+                    ++n;
+
+            return n;
+        }
+
+        /** True when no request reached the plain-HTTP port or a host other than the site's. */
+        bool stayedOnTheSite() const
+        {
+            for (const auto& line : linesSince())
+            {
+                const auto host = line.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
+
+                if (line.startsWith ("80 ") || ! host.startsWith (SiteAddress::getHost()))
+                    return false;
+            }
+
+            return true;
+        }
+
+    private:
+        juce::File file;
+        juce::int64 start;
+    };
+
+    juce::String onSite (const juce::String& path, int port = 443)
+    {
+        return "https://" + SiteAddress::getHost() + (port != 443 ? ":" + juce::String (port) : juce::String()) + path;
+    }
+
+    int millisecondsSince (std::chrono::steady_clock::time_point start)
+    {
+        return (int) std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+    }
+
+    class HttpsFetch : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (juce::SystemStats::getEnvironmentVariable ("VESK_HTTPS_SANDBOX", {}).isEmpty())
+                GTEST_SKIP() << "run through run_https_tests.sh (needs a private network namespace)";
+
+            const auto problem = findSandboxProblem();
+            ASSERT_TRUE (problem.isEmpty()) << "not inside the test namespace: " << problem;
+        }
+
+        const std::atomic<bool> notCancelled { false };
+    };
+
+    //==============================================================================
+    TEST_F (HttpsFetch, ReadsTheManifestAtItsAddress)
+    {
+        const RequestLog log;
+        const auto info = fetchUpdateManifest (notCancelled);
+
+        EXPECT_TRUE (info.valid);
+        EXPECT_EQ (info.latestVersion, "1.0.61");
+        EXPECT_EQ (info.downloadUrl, SiteAddress::getBaseAddress() + "/downloads/Vesk1-1.0.61.exe");
+
+        const auto lines = log.linesSince();
+        ASSERT_EQ (lines.size(), 1);
+        EXPECT_EQ (lines[0], "443 " + SiteAddress::getHost() + " /content/plugins/Vesk1/manifest.json");
+    }
+
+    struct RouteCase
+    {
+        const char* path;
+        bool valid;
+        int requests;   // requests the fetch makes, redirects included
+    };
+
+    const RouteCase routeCases[] = {
+        { "/t/good",                   true,  1 },
+        { "/t/redirect-same",          true,  3 },   // a relative and an absolute redirect on the site
+        { "/t/chain/5",                true,  6 },   // five redirects are followed...
+        { "/t/chain/6",                false, 6 },   // ...a sixth is not
+        { "/t/404",                    false, 1 },   // these bodies hold a good manifest
+        { "/t/500",                    false, 1 },
+        { "/t/empty",                  false, 1 },
+        { "/t/big",                    false, 1 },   // a good manifest of 2 MiB, cut at the cap
+        { "/t/truncated",              false, 1 },
+        { "/t/nested",                 false, 1 },   // good but for 6000 levels of brackets
+        { "/t/redirect-http",          false, 1 },
+        { "/t/redirect-other",         false, 1 },
+        { "/t/redirect-userinfo",      false, 1 },
+        { "/t/redirect-no-location",   false, 1 },
+    };
+
+    TEST_F (HttpsFetch, EachRouteGivesTheExpectedRecord)
+    {
+        for (const auto& c : routeCases)
+        {
+            const RequestLog log;
+            const auto info = fetchUpdateManifestFrom (onSite (c.path), notCancelled);
+
+            EXPECT_EQ (info.valid, c.valid) << c.path;
+            EXPECT_EQ (log.linesSince().size(), c.requests) << c.path << ": " << log.linesSince().joinIntoString (" | ");
+            EXPECT_TRUE (log.stayedOnTheSite()) << c.path << ": " << log.linesSince().joinIntoString (" | ");
+
+            if (c.valid)
+            {
+                EXPECT_EQ (info.latestVersion, "1.0.61") << c.path;
+            }
+        }
+    }
+
+    TEST_F (HttpsFetch, RefusesCertificatesThatDoNotProveTheSite)
+    {
+        for (const auto port : { 8443,      // from the trusted test CA, for another name
+                                 9443 })    // for the site's host, from a CA nobody trusts
+        {
+            const RequestLog log;
+            EXPECT_FALSE (fetchUpdateManifestFrom (onSite ("/t/good", port), notCancelled).valid) << port;
+            EXPECT_EQ (log.count (juce::String (port), "/"), 0) << port << ": the request was sent";
+        }
+    }
+
+    TEST_F (HttpsFetch, RequestsNothingOffTheSiteOrWhenCancelled)
+    {
+        const RequestLog log;
+        const std::atomic<bool> cancelled { true };
+
+        EXPECT_FALSE (fetchUpdateManifest (cancelled).valid);
+        EXPECT_FALSE (fetchUpdateManifestFrom ("https://other.example/t/good", notCancelled).valid);
+        EXPECT_FALSE (fetchUpdateManifestFrom ("http://" + SiteAddress::getHost() + "/t/good", notCancelled).valid);
+        EXPECT_EQ (log.linesSince().size(), 0);
+    }
+
+    //==============================================================================
+    TEST_F (HttpsFetch, SlowServersEndAtTheDeadlines)
+    {
+        // A server that stalls after a few bytes, one that trickles 200 bytes a second (its
+        // manifest would take 20 s), and one that never answers: run side by side.
+        struct Slow { const char* path; int limitMs; };
+        const Slow slow[] = { { "/t/stall", manifestReadLimitMs },
+                              { "/t/trickle", manifestReadLimitMs },
+                              { "/t/silent", manifestConnectTimeoutMs } };
+
+        std::vector<std::future<std::pair<bool, int>>> runs;
+
+        for (const auto& s : slow)
+            runs.push_back (std::async (std::launch::async, [this, path = s.path]
+            {
+                const auto start = std::chrono::steady_clock::now();
+                const auto valid = fetchUpdateManifestFrom (onSite (path), notCancelled).valid;
+                return std::make_pair (valid, millisecondsSince (start));
+            }));
+
+        for (size_t i = 0; i < runs.size(); ++i)
+        {
+            const auto [valid, elapsed] = runs[i].get();
+            std::cout << "  " << slow[i].path << ": ended after " << elapsed << " ms" << std::endl;
+
+            EXPECT_FALSE (valid) << slow[i].path;
+            EXPECT_GE (elapsed, slow[i].limitMs - 100) << slow[i].path;
+            // JUCE's curl stream notices a cancel at its next wake-up, at most about 1 s later.
+            EXPECT_LT (elapsed, slow[i].limitMs + 2500) << slow[i].path;
+        }
+    }
+
+    TEST_F (HttpsFetch, CancellingReturnsPromptly)
+    {
+        // Cancelled while reading a stalled body, and while waiting for an answer.
+        for (auto* path : { "/t/stall", "/t/silent" })
+        {
+            std::atomic<bool> cancel { false };
+            std::chrono::steady_clock::time_point raisedAt;
+
+            std::thread closingEditor ([&]
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (700));
+                raisedAt = std::chrono::steady_clock::now();
+                cancel = true;
+            });
+
+            const auto valid = fetchUpdateManifestFrom (onSite (path), cancel).valid;
+            const auto returnedAt = std::chrono::steady_clock::now();
+            closingEditor.join();
+
+            const auto afterCancel = (int) std::chrono::duration_cast<std::chrono::milliseconds> (returnedAt - raisedAt).count();
+            std::cout << "  " << path << ": returned " << afterCancel << " ms after the cancel flag was raised" << std::endl;
+
+            EXPECT_FALSE (valid) << path;
+            EXPECT_GE (afterCancel, 0) << path << ": returned before the cancel";
+            EXPECT_LT (afterCancel, 2000) << path;
+        }
+    }
+}

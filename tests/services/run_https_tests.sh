@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Runs the HTTPS tests of the manifest request against a local test site, inside private mount
+# and network namespaces: the network has only a loopback interface, so nothing can leave the
+# machine, and the site's host resolves to 127.0.0.1 through a private hosts file. Curl checks
+# certificates against the system bundle only (it ignores SSL_CERT_FILE and CURL_CA_BUNDLE), so
+# a bundle holding this run's test CA is bind-mounted over it, for this namespace alone. The
+# module itself has no switch for any of this.
+#
+#   run_https_tests.sh <test binary> <site host> [gtest arguments...]
+#
+# Exits 77 (skipped) where the namespaces cannot be made (as root, or in a user namespace of
+# its own where the kernel allows one).
+set -euo pipefail
+
+SKIP=77
+inside=""
+if [ "${1:-}" = "--in-namespaces" ]; then
+    inside=1
+    shift
+fi
+binary="$1"
+site_host="$2"
+shift 2
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+python=/usr/bin/python3   # Debian's, whatever python3 the PATH finds first
+bundle=/etc/ssl/certs/ca-certificates.crt
+
+if [ -z "$inside" ]; then
+    for tool in "$python" openssl ip unshare mount; do
+        command -v "$tool" >/dev/null || { echo "https tests: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+    done
+    [ -x "$binary" ] || { echo "https tests: no test binary at $binary" >&2; exit 1; }
+
+    # As root, or else as root of a user namespace of its own where the kernel allows one.
+    namespaces=(--mount --net)
+    if ! unshare "${namespaces[@]}" true 2>/dev/null; then
+        namespaces=(--user --map-root-user --mount --net)
+        if ! unshare "${namespaces[@]}" true 2>/dev/null; then
+            echo "SKIPPED: the HTTPS tests need private mount and network namespaces" \
+                 "(unshare --mount --net), which cannot be made here" >&2
+            exit $SKIP
+        fi
+    fi
+
+    exec unshare "${namespaces[@]}" -- "$0" --in-namespaces "$binary" "$site_host" "$@"
+fi
+
+# Inside the namespaces from here on. Mounts are private to them (unshare's default). Nothing
+# is mounted unless this really is a mount namespace of its own with a loopback-only network.
+if [ "$(readlink /proc/self/ns/mnt)" = "$(readlink /proc/1/ns/mnt)" ] \
+   || [ "$(awk -F: 'NR > 2 { gsub(/ /, "", $1); if ($1 != "lo") print $1 }' /proc/self/net/dev)" != "" ]; then
+    echo "https tests: not inside private mount and network namespaces; nothing was changed" >&2
+    exit 1
+fi
+
+export VESK_HTTPS_SANDBOX=1
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
+
+work="$(mktemp -d /tmp/vesk-https.XXXXXX)"
+server_pid=""
+
+cleanup() {
+    if [ -n "$server_pid" ]; then
+        kill "$server_pid" 2>/dev/null || true
+        wait "$server_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+ip link set lo up
+
+# A test CA for this run, the site's certificate, one for another name only, and one for the
+# site's host from a CA that nobody trusts.
+certs="$work/certs"
+mkdir -p "$certs"
+newkey=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes)
+
+make_ca() {   # name, subject
+    openssl req -x509 "${newkey[@]}" -keyout "$certs/$1-ca.key" -out "$certs/$1-ca.crt" -days 2 \
+        -subj "/CN=$2" -addext "basicConstraints=critical,CA:TRUE" \
+        -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+}
+
+make_cert() {   # name, ca, subject alternative names
+    openssl req "${newkey[@]}" -keyout "$certs/$1.key" -out "$certs/$1.csr" -subj "/CN=$1" 2>/dev/null
+    printf 'subjectAltName=%s\nbasicConstraints=critical,CA:FALSE\nextendedKeyUsage=serverAuth\nkeyUsage=critical,digitalSignature\n' "$3" \
+        > "$certs/$1.ext"
+    openssl x509 -req -in "$certs/$1.csr" -CA "$certs/$2-ca.crt" -CAkey "$certs/$2-ca.key" \
+        -CAcreateserial -out "$certs/$1.crt" -days 2 -extfile "$certs/$1.ext" 2>/dev/null
+}
+
+make_ca test "Vesk1 HTTPS test CA"
+make_ca stranger "Untrusted test CA"
+make_cert site test "DNS:$site_host,DNS:www.$site_host,DNS:other.example"
+make_cert wronghost test "DNS:elsewhere.example"
+make_cert untrusted stranger "DNS:$site_host,DNS:www.$site_host"
+
+printf '127.0.0.1 localhost\n127.0.0.1 %s www.%s other.example elsewhere.example\n' "$site_host" "$site_host" \
+    > "$work/hosts"
+sed 's/^hosts:.*/hosts: files/' /etc/nsswitch.conf > "$work/nsswitch.conf"
+cat "$bundle" "$certs/test-ca.crt" > "$work/ca-certificates.crt"
+
+mount --bind "$work/hosts" /etc/hosts
+mount --bind "$work/nsswitch.conf" /etc/nsswitch.conf
+mount --bind "$work/ca-certificates.crt" "$bundle"
+
+export VESK_HTTPS_SERVER_LOG="$work/requests.log"
+: > "$VESK_HTTPS_SERVER_LOG"
+
+"$python" "$here/https_test_server.py" --certs "$certs" --site-host "$site_host" \
+    --log "$VESK_HTTPS_SERVER_LOG" --ready "$work/ready" --lifetime 120 &
+server_pid=$!
+
+for _ in $(seq 100); do
+    [ -s "$work/ready" ] && break
+    kill -0 "$server_pid" 2>/dev/null || { echo "https tests: the test server did not start" >&2; exit 1; }
+    sleep 0.1
+done
+[ -s "$work/ready" ] || { echo "https tests: the test server is not ready" >&2; exit 1; }
+
+status=0
+"$binary" "$@" || status=$?
+exit $status
