@@ -233,8 +233,8 @@ namespace
 
             EXPECT_FALSE (valid) << slow[i].path;
             EXPECT_GE (elapsed, slow[i].limitMs - 100) << slow[i].path;
-            // JUCE's curl stream notices a cancel at its next wake-up, at most about 1 s later.
-            EXPECT_LT (elapsed, slow[i].limitMs + 2500) << slow[i].path;
+            // The watchdog cancels at the deadline; the stream notices within one bounded wait.
+            EXPECT_LT (elapsed, slow[i].limitMs + 1000) << slow[i].path;
         }
     }
 
@@ -262,7 +262,9 @@ namespace
 
             EXPECT_FALSE (valid) << path;
             EXPECT_GE (afterCancel, 0) << path << ": returned before the cancel";
-            EXPECT_LT (afterCancel, 2000) << path;
+            // The stream's waits are bounded (patches/juce), so a cancel ends a blocked read
+            // within a few tens of milliseconds; the margin is for a loaded machine.
+            EXPECT_LT (afterCancel, 500) << path;
         }
     }
 }
