@@ -1,8 +1,10 @@
 #include "services/SettingsFile.h"
 
+#include "services/JsonText.h"
 #include "services/UserDataFolder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,22 @@
 namespace
 {
     constexpr auto tooltipsKey = "tooltips";
+
+    // The file holds one short object. Anything much larger, or nested deeper than a few
+    // levels, is not a settings file this plug-in wrote, and is not worth reading on the
+    // message thread (a deep enough nest would run the JSON parser out of stack).
+    constexpr juce::int64 maxSettingsFileBytes = 64 * 1024;
+    constexpr int maxSettingsNestingDepth = 32;
+
+    /** Only a regular file is read: a FIFO or a device in its place would block the reader. */
+    bool isReadableSettingsFile (const juce::File& file)
+    {
+        struct stat info {};
+
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
+                && S_ISREG (info.st_mode)
+                && info.st_size <= maxSettingsFileBytes;
+    }
 
     juce::String makeSettingsText (bool tooltipsEnabled)
     {
@@ -117,10 +135,15 @@ juce::File getSettingsFile()
 
 bool readTooltipsSetting (const juce::File& settingsFile)
 {
-    if (settingsFile == juce::File() || ! settingsFile.existsAsFile())
+    if (settingsFile == juce::File() || ! isReadableSettingsFile (settingsFile))
         return true;
 
-    const auto parsed = juce::JSON::parse (settingsFile.loadFileAsString());
+    const auto text = settingsFile.loadFileAsString();
+
+    if (! isJsonSafeToParse (text, maxSettingsNestingDepth))
+        return true;
+
+    const auto parsed = juce::JSON::parse (text);
     const auto* object = parsed.getDynamicObject();
 
     if (object == nullptr)

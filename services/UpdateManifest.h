@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JsonText.h"
+
 #include <juce_core/juce_core.h>
 
 /** The update manifest's format, the rules for its download links and the comparison of dotted
@@ -26,14 +28,6 @@ struct UpdateManifestInfo
     juce::String downloadUrl;
 };
 
-/** True when the text is well-formed UTF-8 (no stray or missing continuation bytes, no
-    overlong forms, surrogates or code points past U+10FFFF). JUCE's own check, which
-    juce::String::createStringFromData uses, does not look at continuation bytes, so text from
-    the network may hold broken sequences, and several juce::String operations step over one
-    by its lead byte alone, past the end of the text: such text is checked with this first.
-*/
-bool isStrictUtf8 (const juce::String& text);
-
 /** Platform numbers as the manifest's entries know them: 0 "mac", 1 "win", 2 "linux". */
 juce::String getManifestPlatformKey (int platform);
 
@@ -42,15 +36,6 @@ juce::String getManifestPlatformKey (int platform);
     run a worker thread out of stack. A real manifest needs three levels.
 */
 constexpr int manifestMaxNestingDepth = 32;
-
-/** False for JSON text that juce::JSON must not be given: broken UTF-8, nesting deeper than
-    maxDepth arrays or objects, an empty property name or a '-' that no digit follows (the
-    parser asserts on both, and reads "-x" as the number -72), or a number whose integer part
-    has more than 18 digits or whose exponent has more than 9 (the parser's sums overflow).
-    Scans the text as juce::JSON does: brackets count outside string constants (either quote,
-    with backslash escapes). Valid UTF-8 JSON within these limits always passes.
-*/
-bool isJsonSafeToParse (const juce::String& jsonText, int maxDepth);
 
 /** Reads a manifest for a platform. Invalid for text that is no JSON object, that
     isJsonSafeToParse refuses, or that has no usable "latestVersion" (a string or a number,

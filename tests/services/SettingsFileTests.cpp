@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <fstream>
@@ -168,6 +169,22 @@ TEST_F (SettingsFileTest, OnlyABooleanOrAStringTurnsTheSettingOff)
         putFile (c.text);
         EXPECT_EQ (readTooltipsSetting(), c.expected) << c.text;
     }
+}
+
+TEST_F (SettingsFileTest, AHostileFileGivesTheDefaultWithoutCrashingOrBlocking)
+{
+    // Each of these says "off" somewhere, so a default of "on" shows it was not taken in.
+    const auto deep = std::string (200000, '[') + std::string (200000, ']');
+    putFile ("{\"tooltips\": false, \"x\": " + deep + "}");
+    EXPECT_TRUE (readTooltipsSetting()) << "a nest deep enough to overflow the parser's stack";
+
+    putFile (offText + std::string (100 * 1024, ' '));
+    EXPECT_TRUE (readTooltipsSetting()) << "a file far larger than any settings file";
+
+    // A FIFO in the file's place would block a plain read until a writer came along.
+    ASSERT_TRUE (file().deleteFile());
+    ASSERT_EQ (::mkfifo (file().getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_TRUE (readTooltipsSetting());
 }
 
 TEST_F (SettingsFileTest, SavingWritesTheOneLineObjectAndReadsBack)
