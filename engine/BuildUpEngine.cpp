@@ -224,7 +224,7 @@ void BuildUpEngine::process (juce::AudioBuffer<float>& buffer) noexcept
         if (targetsDirty || samplesUntilUpdate <= 0)
             refreshTargets();
 
-        processSamples (left, right, start, length);
+        processSubBlock (left + start, right != nullptr ? right + start : nullptr, length);
         samplesUntilUpdate -= length;
     }
 
@@ -233,69 +233,107 @@ void BuildUpEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     limiter.process (buffer);
 }
 
-void BuildUpEngine::processSamples (float* const left, float* const right, int start, int length) noexcept
+//==============================================================================
+/** What one stage of a sub-block hands to the next. Each array is written for the samples of
+    the sub-block rounded up to a multiple of 4 before anything reads it, so the vector stages
+    never read a float that nothing wrote.
+*/
+struct BuildUpEngine::SubBlock
 {
-    // Work on local copies: the buffer's floats could otherwise alias the engine's fields
-    // and keep the compiler from holding the state in registers.
-    const auto t = targets;
-    const auto hard = isHard();
-    const auto sr = (float) sampleRate;
-    const auto duckDepth = hard ? 0.55f : 0.35f;
-    const auto wet = t.outputGain * t.wetGain;
-    const auto driveOn = t.drive > 0.001f;
-    const auto toneOn = t.toneLevel > 0.0001f;
-    const auto toneStep = t.toneFrequencyHz * twoPi / sr;
-    const auto q = driveQ;
-    const auto norm = driveNorm;
-    const auto field = fieldIndex;
-    const auto range = rangeIndex;
-    const auto sweep = sweepFilter, noise = noiseFilter, lowX = lowCrossover, highX = highCrossover;
+    alignas (16) float inL[subBlockSize];           // sanitised input, also the dry signal
+    alignas (16) float inR[subBlockSize];
+    alignas (16) float peak[subBlockSize];          // max (|inL|, |inR|)
+    alignas (16) float addL[subBlockSize];          // mid/side terms the field passes around the chain
+    alignas (16) float addR[subBlockSize];
+    alignas (16) float chain[2 * subBlockSize];     // the chain: left and right path, interleaved
+    alignas (16) float envGain[subBlockSize];
+    alignas (16) float duck[subBlockSize];
+    alignas (16) float outL[subBlockSize];          // the chain after the DC blocker
+    alignas (16) float outR[subBlockSize];
+};
 
-    const auto targetAmountLocal = targetAmount;
-    const auto amountCoeff = [&] (float smoothed) { return targetAmountLocal > smoothed ? amountRiseCoeff : amountFallCoeff; };
-    const auto activityGoal = targetAmountLocal > restAmount ? 1.0f : 0.0f;
-
-    auto smoothed = smoothedAmount;
-    auto act = activity;
-    auto envelope = inputEnvelope;
-    auto lowEnv = lowBandEnvelope, midEnv = midBandEnvelope, highEnv = highBandEnvelope;
-    auto follower = transientFollower;
-    auto transient = transientLevel;
-    auto phase = tonePhase;
-
-    auto sweepL = sweepStates[0], sweepR = sweepStates[1];
-    auto noiseL = noiseStates[0], noiseR = noiseStates[1];
-    auto lowL = lowCrossoverStates[0], lowR = lowCrossoverStates[1];
-    auto highL = highCrossoverStates[0], highR = highCrossoverStates[1];
-    auto dcL = dcStates[0], dcR = dcStates[1];
-    auto seedL = noiseSeeds[0], seedR = noiseSeeds[1];
-
-    const auto delayLength = delay.getLength();
-    const auto spaceOn = delayLength > 0 && (int) delay.bufferRight.size() == delayLength;
-    auto* const lineL = delay.bufferLeft.data();
-    auto* const lineR = delay.bufferRight.data();
-    auto writeL = delay.writeLeft, writeR = delay.writeRight;
-    auto dampL = delay.dampLeft, dampR = delay.dampRight;
-    const auto delayL = delay.delayLeft, delayR = delay.delayRight;
-
-    for (int i = start; i < start + length; ++i)
+namespace
+{
+    /** Up to four floats from p (count of them, at least 1), zeros after them. */
+    inline Float4 loadUpTo4 (const float* p, int count) noexcept
     {
-        smoothed += (targetAmountLocal - smoothed) * amountCoeff (smoothed);
-        act += (activityGoal - act) * (activityGoal > act ? activityRiseCoeff : activityFallCoeff);
+        if (count >= 4)
+            return Float4::loadUnaligned (p);
 
-        const auto inL = finiteOrZero (left[i]);
-        const auto inR = right != nullptr ? finiteOrZero (right[i]) : inL;
+        alignas (16) float lanes[4] = {};
 
-        const auto peak = std::max (std::abs (inL), std::abs (inR));
-        envelope = follow (envelope, peak, envelopeAttackCoeff, envelopeReleaseCoeff);
-        const auto envGain = juce::jlimit (0.0f, 1.0f, 50.0f * envelope);
+        for (int i = 0; i < count; ++i)
+            lanes[i] = p[i];
 
-        auto a = inL, b = inR, addL = 0.0f, addR = 0.0f;
+        return Float4::load (lanes);
+    }
+
+    inline void storeUpTo4 (Float4 x, float* p, int count) noexcept
+    {
+        if (count >= 4)
+        {
+            x.storeUnaligned (p);
+            return;
+        }
+
+        alignas (16) float lanes[4];
+        x.store (lanes);
+
+        for (int i = 0; i < count; ++i)
+            p[i] = lanes[i];
+    }
+}
+
+void BuildUpEngine::processSubBlock (float* left, float* right, int length) noexcept
+{
+    SubBlock block;
+    readInput (left, right, length, block);
+
+    switch (rangeIndex)
+    {
+        case 1:  runFilters<1> (length, block); break;
+        case 2:  runFilters<2> (length, block); break;
+        case 3:  runFilters<3> (length, block); break;
+        default: runFilters<0> (length, block); break;
+    }
+
+    if (targets.drive > 0.001f)
+        applyDrive (length, block);
+
+    if (targets.toneLevel > 0.0001f)
+        addTone (length, block);
+
+    runSpaceWidthAndDc (length, block);
+    writeOutput (left, right, length, block);
+}
+
+void BuildUpEngine::readInput (const float* left, const float* right, int length, SubBlock& block) const noexcept
+{
+    const auto field = fieldIndex;
+    const Float4 half (0.5f);
+
+    for (int i = 0; i < length; i += 4)
+    {
+        auto inL = loadUpTo4 (left + i, length - i);
+        inL = inL & isFinite (inL);
+        auto inR = inL;
+
+        if (right != nullptr)
+        {
+            inR = loadUpTo4 (right + i, length - i);
+            inR = inR & isFinite (inR);
+        }
+
+        inL.store (block.inL + i);
+        inR.store (block.inR + i);
+        max (abs (inL), abs (inR)).store (block.peak + i);
+
+        auto a = inL, b = inR, addL = Float4(), addR = Float4();
 
         if (field != 0)
         {
-            const auto mid = (inL + inR) * 0.5f;
-            const auto side = (inL - inR) * 0.5f;
+            const auto mid = (inL + inR) * half;
+            const auto side = (inL - inR) * half;
 
             if (field == 1)
             {
@@ -307,62 +345,155 @@ void BuildUpEngine::processSamples (float* const left, float* const right, int s
             }
         }
 
-        const auto hp250L = processSvf (lowX, lowL, a).highPass;
-        const auto hp4kL  = processSvf (highX, highL, a).highPass;
-        const auto hp250R = processSvf (lowX, lowR, b).highPass;
-        const auto hp4kR  = processSvf (highX, highR, b).highPass;
+        addL.store (block.addL + i);
+        addR.store (block.addR + i);
+        interleaveLow (a, b).store (block.chain + 2 * i);
+        interleaveHigh (a, b).store (block.chain + 2 * i + 4);
+    }
+}
 
-        const auto lowBandL = a - hp250L, midBandL = hp250L - hp4kL, highBandL = hp4kL;
-        const auto lowBandR = b - hp250R, midBandR = hp250R - hp4kR, highBandR = hp4kR;
+template <int range>
+void BuildUpEngine::runFilters (int length, SubBlock& block) noexcept
+{
+    // The followers are scalar recurrences; the four crossover channels share one vector,
+    // and the two sweep and two noise channels another. Locals keep the state in registers.
+    const auto target = targetAmount;
+    const auto activityGoal = target > restAmount ? 1.0f : 0.0f;
+    const auto transientDecay = 1.0f - transientReleaseCoeff;
+    const auto duckDepth = isHard() ? 0.55f : 0.35f;
+    const auto noiseLevel = targets.noiseLevel;
 
-        lowEnv  = follow (lowEnv,  std::max (std::abs (lowBandL),  std::abs (lowBandR)),  bandAttackCoeff, bandReleaseCoeff);
-        midEnv  = follow (midEnv,  std::max (std::abs (midBandL),  std::abs (midBandR)),  bandAttackCoeff, bandReleaseCoeff);
-        highEnv = follow (highEnv, std::max (std::abs (highBandL), std::abs (highBandR)), bandAttackCoeff, bandReleaseCoeff);
+    auto smoothed = smoothedAmount;
+    auto act = activity;
+    auto envelope = inputEnvelope;
+    auto follower = transientFollower;
+    auto transient = transientLevel;
+    auto seedL = noiseSeeds[0], seedR = noiseSeeds[1];
+
+    SvfQuad crossovers, sweepAndNoise;
+    crossovers.setCoefficients (lowCrossover, highCrossover, lowCrossover, highCrossover);
+    crossovers.setStates (lowCrossoverStates[0], highCrossoverStates[0], lowCrossoverStates[1], highCrossoverStates[1]);
+    sweepAndNoise.setCoefficients (sweepFilter, sweepFilter, noiseFilter, noiseFilter);
+    sweepAndNoise.setStates (sweepStates[0], sweepStates[1], noiseStates[0], noiseStates[1]);
+    const Float4 noiseK (noiseFilter.k);
+
+    // Low, mid and high band followers; the fourth lane repeats the high one.
+    Float4 bandEnvelopes (lowBandEnvelope, midBandEnvelope, highBandEnvelope, highBandEnvelope);
+    const Float4 bandAttack (bandAttackCoeff), bandRelease (bandReleaseCoeff);
+
+    for (int i = 0; i < length; ++i)
+    {
+        smoothed += (target - smoothed) * (target > smoothed ? amountRiseCoeff : amountFallCoeff);
+        act += (activityGoal - act) * (activityGoal > act ? activityRiseCoeff : activityFallCoeff);
+
+        const auto peak = block.peak[i];
+        envelope = follow (envelope, peak, envelopeAttackCoeff, envelopeReleaseCoeff);
+        const auto envGain = juce::jlimit (0.0f, 1.0f, 50.0f * envelope);
 
         const auto d = peak - follower;
         follower += d * (d > 0.0f ? transientAttackCoeff : transientReleaseCoeff);
-        transient = d > 0.05f ? 1.0f : transient * (1.0f - transientReleaseCoeff);
+        transient = d > 0.05f ? 1.0f : transient * transientDecay;
         const auto duck = 1.0f - duckDepth * transient;
 
-        switch (range)
-        {
-            case 1:  a = lowBandL;  b = lowBandR;  break;
-            case 2:  a = midBandL;  b = midBandR;  break;
-            case 3:  a = highBandL; b = highBandR; break;
-            default: break;
-        }
+        const auto ab = Float4::loadPair (block.chain + 2 * i);              // a, b, 0, 0
+        const auto x = ab.shuffleWith<0, 0, 1, 1> (ab);                       // a, a, b, b
+        const auto hp = crossovers.step (x).highPass;                        // hp250L, hp4kL, hp250R, hp4kR
+        const auto split = x.shuffleWith<0, 2, 0, 2> (hp);                   // a, b, hp250L, hp250R
+        const auto bands = split.shuffleWith<0, 2, 1, 3> (split) - hp;       // lowL, midL, lowR, midR
 
-        a = processSvf (sweep, sweepL, a).highPass;
-        b = processSvf (sweep, sweepR, b).highPass;
+        const auto absBands = abs (bands), absHigh = abs (hp);
+        const auto bandPeak = max (absBands.shuffleWith<0, 1, 1, 1> (absHigh),    // |lowL|, |midL|, |highL|
+                                   absBands.shuffleWith<2, 3, 3, 3> (absHigh));   // |lowR|, |midR|, |highR|
+        bandEnvelopes = bandEnvelopes + (bandPeak - bandEnvelopes) * select (greaterThan (bandPeak, bandEnvelopes), bandAttack, bandRelease);
 
         seedL = ParkMillerNoise::next (seedL);
-        const auto noiseOutL = noise.k * processSvf (noise, noiseL, ParkMillerNoise::toSample (seedL)).bandPass;
         seedR = ParkMillerNoise::next (seedR);
-        const auto noiseOutR = noise.k * processSvf (noise, noiseR, ParkMillerNoise::toSample (seedR)).bandPass;
-        const auto noiseGain = envGain * t.noiseLevel * duck;
-        a += noiseOutL * noiseGain;
-        b += noiseOutR * noiseGain;
+        const Float4 noise (ParkMillerNoise::toSample (seedL), ParkMillerNoise::toSample (seedR), 0.0f, 0.0f);
 
-        if (driveOn)
-        {
-            a *= q;
-            b *= q;
-            FastTanh::tanhPair (a, b);
-            a /= norm;
-            b /= norm;
-        }
+        // Left path, right path, left noise, right noise.
+        Float4 input;
 
-        if (toneOn)
-        {
-            phase += toneStep;
+        if constexpr (range == 1)       input = bands.shuffleWith<0, 2, 0, 1> (noise);
+        else if constexpr (range == 2)  input = bands.shuffleWith<1, 3, 0, 1> (noise);
+        else if constexpr (range == 3)  input = hp.shuffleWith<1, 3, 0, 1> (noise);
+        else                            input = ab.shuffleWith<0, 1, 0, 1> (noise);
 
-            if (phase > twoPi)
-                phase -= twoPi;
+        const auto filtered = sweepAndNoise.step (input);
+        const auto noiseOut = noiseK * filtered.bandPass;
+        const auto noiseGain = envGain * noiseLevel * duck;
+        const auto chain = filtered.highPass + noiseOut.shuffleWith<2, 3, 2, 3> (noiseOut) * Float4 (noiseGain);
+        chain.storePair (block.chain + 2 * i);
 
-            const auto tone = std::sin (phase) * t.toneLevel * envGain * duck;
-            a += tone;
-            b += tone;
-        }
+        block.envGain[i] = envGain;
+        block.duck[i] = duck;
+    }
+
+    smoothedAmount = smoothed;
+    activity = act;
+    inputEnvelope = envelope;
+    transientFollower = follower;
+    transientLevel = transient;
+    noiseSeeds = { seedL, seedR };
+
+    lowBandEnvelope = bandEnvelopes.get<0>();
+    midBandEnvelope = bandEnvelopes.get<1>();
+    highBandEnvelope = bandEnvelopes.get<2>();
+
+    lowCrossoverStates = { crossovers.getState<0>(), crossovers.getState<2>() };
+    highCrossoverStates = { crossovers.getState<1>(), crossovers.getState<3>() };
+    sweepStates = { sweepAndNoise.getState<0>(), sweepAndNoise.getState<1>() };
+    noiseStates = { sweepAndNoise.getState<2>(), sweepAndNoise.getState<3>() };
+}
+
+void BuildUpEngine::applyDrive (int length, SubBlock& block) const noexcept
+{
+    const Float4 q (driveQ), norm (driveNorm);
+
+    for (int i = 0; i < 2 * length; i += 4)
+        (FastTanh::tanh4 (Float4::load (block.chain + i) * q) / norm).store (block.chain + i);
+}
+
+void BuildUpEngine::addTone (int length, SubBlock& block) noexcept
+{
+    const auto step = targets.toneFrequencyHz * twoPi / (float) sampleRate;
+    const auto level = targets.toneLevel;
+    auto phase = tonePhase;
+
+    for (int i = 0; i < length; ++i)
+    {
+        phase += step;
+
+        if (phase > twoPi)
+            phase -= twoPi;
+
+        const auto tone = std::sin (phase) * level * block.envGain[i] * block.duck[i];
+        block.chain[2 * i] += tone;
+        block.chain[2 * i + 1] += tone;
+    }
+
+    tonePhase = phase;
+}
+
+void BuildUpEngine::runSpaceWidthAndDc (int length, SubBlock& block) noexcept
+{
+    const auto feedback = targets.spaceFeedback;
+    const auto sendLevel = targets.spaceSend;
+    const auto widthGain = targets.widthGain;
+    const auto dcPole = targets.dcCoefficient;
+
+    const auto delayLength = delay.getLength();
+    const auto spaceOn = delayLength > 0 && (int) delay.bufferRight.size() == delayLength;
+    auto* const lineL = delay.bufferLeft.data();
+    auto* const lineR = delay.bufferRight.data();
+    auto writeL = delay.writeLeft, writeR = delay.writeRight;
+    auto dampL = delay.dampLeft, dampR = delay.dampRight;
+    const auto delayL = delay.delayLeft, delayR = delay.delayRight;
+
+    auto dcL = dcStates[0], dcR = dcStates[1];
+
+    for (int i = 0; i < length; ++i)
+    {
+        auto a = block.chain[2 * i], b = block.chain[2 * i + 1];
 
         if (spaceOn)
         {
@@ -375,57 +506,59 @@ void BuildUpEngine::processSamples (float* const left, float* const right, int s
             dampR += (lineR[readR] - dampR) * 0.55f;
             dampL += (lineL[readL] - dampL) * 0.55f;
 
-            lineL[writeL] = finiteOrZero (a + t.spaceFeedback * dampR);
-            lineR[writeR] = finiteOrZero (b + t.spaceFeedback * dampL);
+            lineL[writeL] = finiteOrZero (a + feedback * dampR);
+            lineR[writeR] = finiteOrZero (b + feedback * dampL);
 
             if (++writeL >= delayLength) writeL = 0;
             if (++writeR >= delayLength) writeR = 0;
 
-            const auto send = duck * t.spaceSend;
+            const auto send = block.duck[i] * sendLevel;
             a = finiteOrZero (a + dampL * send);
             b = finiteOrZero (b + dampR * send);
         }
 
         const auto m = (a + b) * 0.5f;
-        const auto s = (a - b) * 0.5f * t.widthGain;
+        const auto s = (a - b) * 0.5f * widthGain;
         a = m + s;
         b = m - s;
 
-        auto yL = t.dcCoefficient * dcL.y1 + (a - dcL.x1);
+        auto yL = dcPole * dcL.y1 + (a - dcL.x1);
 
         if (std::isfinite (yL)) { dcL = { a, yL }; }
         else                    { dcL = {};  yL = 0.0f; }
 
-        auto yR = t.dcCoefficient * dcR.y1 + (b - dcR.x1);
+        auto yR = dcPole * dcR.y1 + (b - dcR.x1);
 
         if (std::isfinite (yR)) { dcR = { b, yR }; }
         else                    { dcR = {};  yR = 0.0f; }
 
-        left[i] = (yL + addL) * wet + inL * t.dryGain;
-
-        if (right != nullptr)
-            right[i] = (yR + addR) * wet + inR * t.dryGain;
+        block.outL[i] = yL;
+        block.outR[i] = yR;
     }
 
-    smoothedAmount = smoothed;
-    activity = act;
-    inputEnvelope = envelope;
-    lowBandEnvelope = lowEnv;
-    midBandEnvelope = midEnv;
-    highBandEnvelope = highEnv;
-    transientFollower = follower;
-    transientLevel = transient;
-    tonePhase = phase;
+    for (int i = length; i < ((length + 3) & ~3); ++i)
+        block.outL[i] = block.outR[i] = 0.0f;
 
-    sweepStates = { sweepL, sweepR };
-    noiseStates = { noiseL, noiseR };
-    lowCrossoverStates = { lowL, lowR };
-    highCrossoverStates = { highL, highR };
     dcStates = { dcL, dcR };
-    noiseSeeds = { seedL, seedR };
-
     delay.writeLeft = writeL;
     delay.writeRight = writeR;
     delay.dampLeft = dampL;
     delay.dampRight = dampR;
+}
+
+void BuildUpEngine::writeOutput (float* left, float* right, int length, const SubBlock& block) const noexcept
+{
+    const Float4 wet (targets.outputGain * targets.wetGain), dry (targets.dryGain);
+
+    for (int i = 0; i < length; i += 4)
+    {
+        const auto mixL = (Float4::load (block.outL + i) + Float4::load (block.addL + i)) * wet + Float4::load (block.inL + i) * dry;
+        storeUpTo4 (mixL, left + i, length - i);
+
+        if (right != nullptr)
+        {
+            const auto mixR = (Float4::load (block.outR + i) + Float4::load (block.addR + i)) * wet + Float4::load (block.inR + i) * dry;
+            storeUpTo4 (mixR, right + i, length - i);
+        }
+    }
 }

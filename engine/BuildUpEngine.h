@@ -105,7 +105,18 @@ public:
 private:
     bool isHard() const noexcept    { return juce::exactlyEqual (softMode, 0.0f); }
     void refreshTargets() noexcept;
-    void processSamples (float* left, float* right, int start, int length) noexcept;
+
+    // One sub-block, stage by stage: each stage runs over all its samples before the next
+    // starts, so independent filters and channels share vector lanes and the serial parts
+    // overlap. The floats are those of the chain taken one sample at a time.
+    struct SubBlock;
+    void processSubBlock (float* left, float* right, int length) noexcept;
+    void readInput (const float* left, const float* right, int length, SubBlock&) const noexcept;
+    template <int range> void runFilters (int length, SubBlock&) noexcept;
+    void applyDrive (int length, SubBlock&) const noexcept;
+    void addTone (int length, SubBlock&) noexcept;
+    void runSpaceWidthAndDc (int length, SubBlock&) noexcept;
+    void writeOutput (float* left, float* right, int length, const SubBlock&) const noexcept;
 
     //==============================================================================
     double sampleRate = 44100.0;
