@@ -252,38 +252,6 @@ struct BuildUpEngine::SubBlock
     alignas (16) float outR[subBlockSize];
 };
 
-namespace
-{
-    /** Up to four floats from p (count of them, at least 1), zeros after them. */
-    inline Float4 loadUpTo4 (const float* p, int count) noexcept
-    {
-        if (count >= 4)
-            return Float4::loadUnaligned (p);
-
-        alignas (16) float lanes[4] = {};
-
-        for (int i = 0; i < count; ++i)
-            lanes[i] = p[i];
-
-        return Float4::load (lanes);
-    }
-
-    inline void storeUpTo4 (Float4 x, float* p, int count) noexcept
-    {
-        if (count >= 4)
-        {
-            x.storeUnaligned (p);
-            return;
-        }
-
-        alignas (16) float lanes[4];
-        x.store (lanes);
-
-        for (int i = 0; i < count; ++i)
-            p[i] = lanes[i];
-    }
-}
-
 void BuildUpEngine::processSubBlock (float* left, float* right, int length) noexcept
 {
     SubBlock block;
@@ -314,13 +282,13 @@ void BuildUpEngine::readInput (const float* left, const float* right, int length
 
     for (int i = 0; i < length; i += 4)
     {
-        auto inL = loadUpTo4 (left + i, length - i);
+        auto inL = Float4::loadUpTo4 (left + i, length - i);
         inL = inL & isFinite (inL);
         auto inR = inL;
 
         if (right != nullptr)
         {
-            inR = loadUpTo4 (right + i, length - i);
+            inR = Float4::loadUpTo4 (right + i, length - i);
             inR = inR & isFinite (inR);
         }
 
@@ -355,18 +323,25 @@ void BuildUpEngine::readInput (const float* left, const float* right, int length
 template <int range>
 void BuildUpEngine::runFilters (int length, SubBlock& block) noexcept
 {
-    // The followers are scalar recurrences; the four crossover channels share one vector,
-    // and the two sweep and two noise channels another. Locals keep the state in registers.
+    // Four followers share one vector: the amount, the activity, the input envelope and the
+    // transient follower, each lane with its own rise and fall. Selects instead of branches,
+    // since whether an envelope rises or falls changes with every few samples of audio.
+    // The four crossover channels share another vector, the two sweep and two noise
+    // channels a third. Locals keep the state in registers.
     const auto target = targetAmount;
     const auto activityGoal = target > restAmount ? 1.0f : 0.0f;
     const auto transientDecay = 1.0f - transientReleaseCoeff;
     const auto duckDepth = isHard() ? 0.55f : 0.35f;
     const auto noiseLevel = targets.noiseLevel;
 
-    auto smoothed = smoothedAmount;
-    auto act = activity;
-    auto envelope = inputEnvelope;
-    auto follower = transientFollower;
+    Float4 followers (smoothedAmount, activity, inputEnvelope, transientFollower);
+    const Float4 rise (amountRiseCoeff, activityRiseCoeff, envelopeAttackCoeff, transientAttackCoeff);
+    const Float4 fall (amountFallCoeff, activityFallCoeff, envelopeReleaseCoeff, transientReleaseCoeff);
+    const Float4 goals (target, activityGoal, 0.0f, 0.0f);
+    const auto peakLanes = greaterThan (Float4 (0.0f, 0.0f, 1.0f, 1.0f), Float4());
+    const auto transientLane = greaterThan (Float4 (0.0f, 0.0f, 0.0f, 1.0f), Float4());
+    const Float4 zero, one (1.0f), fifty (50.0f);
+
     auto transient = transientLevel;
     auto seedL = noiseSeeds[0], seedR = noiseSeeds[1];
 
@@ -383,15 +358,17 @@ void BuildUpEngine::runFilters (int length, SubBlock& block) noexcept
 
     for (int i = 0; i < length; ++i)
     {
-        smoothed += (target - smoothed) * (target > smoothed ? amountRiseCoeff : amountFallCoeff);
-        act += (activityGoal - act) * (activityGoal > act ? activityRiseCoeff : activityFallCoeff);
+        // follower + (input - follower) * c; the transient follower rises when that step is
+        // above 0, the others when the input is above the follower.
+        const auto in = select (peakLanes, Float4 (block.peak[i]), goals);
+        const auto step = in - followers;
+        const auto rising = select (transientLane, greaterThan (step, zero), greaterThan (in, followers));
+        followers = followers + step * select (rising, rise, fall);
 
-        const auto peak = block.peak[i];
-        envelope = follow (envelope, peak, envelopeAttackCoeff, envelopeReleaseCoeff);
-        const auto envGain = juce::jlimit (0.0f, 1.0f, 50.0f * envelope);
+        // jlimit (0, 1, 50 * envelope)
+        const auto envGain = min (max (fifty * followers, zero), one).get<2>();
 
-        const auto d = peak - follower;
-        follower += d * (d > 0.0f ? transientAttackCoeff : transientReleaseCoeff);
+        const auto d = step.get<3>();
         transient = d > 0.05f ? 1.0f : transient * transientDecay;
         const auto duck = 1.0f - duckDepth * transient;
 
@@ -428,10 +405,10 @@ void BuildUpEngine::runFilters (int length, SubBlock& block) noexcept
         block.duck[i] = duck;
     }
 
-    smoothedAmount = smoothed;
-    activity = act;
-    inputEnvelope = envelope;
-    transientFollower = follower;
+    smoothedAmount = followers.get<0>();
+    activity = followers.get<1>();
+    inputEnvelope = followers.get<2>();
+    transientFollower = followers.get<3>();
     transientLevel = transient;
     noiseSeeds = { seedL, seedR };
 
@@ -553,12 +530,12 @@ void BuildUpEngine::writeOutput (float* left, float* right, int length, const Su
     for (int i = 0; i < length; i += 4)
     {
         const auto mixL = (Float4::load (block.outL + i) + Float4::load (block.addL + i)) * wet + Float4::load (block.inL + i) * dry;
-        storeUpTo4 (mixL, left + i, length - i);
+        mixL.storeUpTo4 (left + i, length - i);
 
         if (right != nullptr)
         {
             const auto mixR = (Float4::load (block.outR + i) + Float4::load (block.addR + i)) * wet + Float4::load (block.inR + i) * dry;
-            storeUpTo4 (mixR, right + i, length - i);
+            mixR.storeUpTo4 (right + i, length - i);
         }
     }
 }

@@ -81,6 +81,7 @@ struct Float4
     friend Float4 isFinite (Float4 a) noexcept               { return _mm_cmplt_ps (abs (a).v, _mm_set1_ps (INFINITY)); }
 
     friend bool anyLane (Float4 mask) noexcept               { return _mm_movemask_ps (mask.v) != 0; }
+    friend bool allLanes (Float4 mask) noexcept              { return _mm_movemask_ps (mask.v) == 0xf; }
    #else
     float v[4];
 
@@ -142,7 +143,42 @@ struct Float4
     {
         return (bitsOf (mask.v[0]) | bitsOf (mask.v[1]) | bitsOf (mask.v[2]) | bitsOf (mask.v[3])) != 0;
     }
+
+    friend bool allLanes (Float4 mask) noexcept
+    {
+        return (bitsOf (mask.v[0]) & bitsOf (mask.v[1]) & bitsOf (mask.v[2]) & bitsOf (mask.v[3])) == 0xffffffffu;
+    }
    #endif
+
+    /** The first count floats from p (all four when count >= 4), zeros in the lanes after them. */
+    static Float4 loadUpTo4 (const float* p, int count) noexcept
+    {
+        if (count >= 4)
+            return loadUnaligned (p);
+
+        float lanes[4] = {};
+
+        for (int i = 0; i < count; ++i)
+            lanes[i] = p[i];
+
+        return loadUnaligned (lanes);
+    }
+
+    /** Lanes 0 to count - 1 (all four when count >= 4) to p. */
+    void storeUpTo4 (float* p, int count) const noexcept
+    {
+        if (count >= 4)
+        {
+            storeUnaligned (p);
+            return;
+        }
+
+        float lanes[4];
+        storeUnaligned (lanes);
+
+        for (int i = 0; i < count; ++i)
+            p[i] = lanes[i];
+    }
 
     /** Lanes of ifTrue where mask is set, of ifFalse elsewhere. */
     friend Float4 select (Float4 mask, Float4 ifTrue, Float4 ifFalse) noexcept

@@ -19,4 +19,5 @@ struct OutputLimiter
 
 private:
     bool blockNeedsNoLimiting (float* const* channels, int numChannels, int numSamples) const noexcept;
+    void limitFrames (float* const* channels, int numChannels, int start, int length) noexcept;
 };

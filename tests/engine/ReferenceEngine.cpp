@@ -44,7 +44,7 @@ namespace
 
 ReferenceEngine::ReferenceEngine()
 {
-    limiterCeiling = juce::jlimit (0.0001f, 4.0f, std::pow (10.0f, -0.015f));
+    limiter.ceiling = juce::jlimit (0.0001f, 4.0f, std::pow (10.0f, -0.015f));
 }
 
 void ReferenceEngine::prepare (double newSampleRate, int newMaxBlockSize, int newNumChannels)
@@ -78,8 +78,8 @@ void ReferenceEngine::prepare (double newSampleRate, int newMaxBlockSize, int ne
     delay.delayRight = toLength (rate * 0.097);
     delay.resize (std::max (delay.delayLeft, delay.delayRight) + 4);
 
-    limiterReleaseCoeff = onePoleCoefficient (std::max (sampleRate, 1.0), 0.06);
-    limiterGain = 1.0f;
+    limiter.releaseCoeff = onePoleCoefficient (std::max (sampleRate, 1.0), 0.06);
+    limiter.gain = 1.0f;
 
     reset();
 }
@@ -106,7 +106,7 @@ void ReferenceEngine::reset() noexcept
     noiseSeeds = { 12345u, 987654321u };
 
     delay.clear();
-    limiterGain = 1.0f;
+    limiter.gain = 1.0f;
 }
 
 void ReferenceEngine::setParameters (float amount, int modeIndex, int newPresetIndex,
@@ -231,7 +231,7 @@ void ReferenceEngine::process (juce::AudioBuffer<float>& buffer) noexcept
 
     // While anything is still sounding (also the tail after the amount has dropped), nothing
     // may leave the engine above the ceiling.
-    limit (buffer);
+    limiter.process (buffer);
 }
 
 void ReferenceEngine::processSamples (float* const left, float* const right, int start, int length) noexcept
@@ -431,7 +431,7 @@ void ReferenceEngine::processSamples (float* const left, float* const right, int
     delay.dampRight = dampR;
 }
 
-void ReferenceEngine::limit (juce::AudioBuffer<float>& buffer) noexcept
+void ReferenceLimiter::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto channelCount = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
@@ -440,11 +440,10 @@ void ReferenceEngine::limit (juce::AudioBuffer<float>& buffer) noexcept
         return;
 
     auto* const* channels = buffer.getArrayOfWritePointers();
-    const auto ceiling = limiterCeiling;
 
     const auto needsNoLimiting = [&]
     {
-        if (! (limiterGain >= 0.999999f))
+        if (! (gain >= 0.999999f))
             return false;
 
         for (int i = 0; i < numSamples; ++i)
@@ -472,9 +471,9 @@ void ReferenceEngine::limit (juce::AudioBuffer<float>& buffer) noexcept
             framePeak = std::max (framePeak, std::abs (x));
         }
 
-        auto current = limiterGain;
+        auto current = gain;
 
-        if (! std::isfinite (framePeak) || ! std::isfinite (limiterGain))
+        if (! std::isfinite (framePeak) || ! std::isfinite (gain))
         {
             framePeak = ceiling;
             current = 1.0f;
@@ -487,23 +486,23 @@ void ReferenceEngine::limit (juce::AudioBuffer<float>& buffer) noexcept
 
         if (current > target)
         {
-            limiterGain = target;
+            gain = target;
         }
         else
         {
-            const auto released = current + (target - current) * limiterReleaseCoeff;
+            const auto released = current + (target - current) * releaseCoeff;
 
             if (! std::isfinite (released))
-                limiterGain = 1.0f;
+                gain = 1.0f;
             else if (juce::exactlyEqual (released, current))
-                limiterGain = target;
+                gain = target;
             else
-                limiterGain = released;
+                gain = released;
         }
 
         for (int ch = 0; ch < channelCount; ++ch)
         {
-            auto y = limiterGain * channels[ch][i];
+            auto y = gain * channels[ch][i];
 
             if (! std::isfinite (y))
                 y = 0.0f;

@@ -9,6 +9,16 @@
 #include <array>
 #include <cstdint>
 
+/** The output limiter in its plain frame-by-frame form. */
+struct ReferenceLimiter
+{
+    float ceiling = 0.96605088f;
+    float gain = 1.0f;
+    float releaseCoeff = 0.001f;
+
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+};
+
 /** The engine in its plain per-sample form: every stage of one sample after the other, the
     limiter frame by frame. BuildUpEngine renders the same audio faster; the tests hold it to
     this form. Kept as it was written, so do not speed it up.
@@ -36,7 +46,6 @@ private:
     EngineTargets deriveTargets (float amount) const noexcept;
     void refreshTargets() noexcept;
     void processSamples (float* left, float* right, int start, int length) noexcept;
-    void limit (juce::AudioBuffer<float>& buffer) noexcept;
 
     double sampleRate = 44100.0;
     int numChannels = 2;
@@ -86,9 +95,7 @@ private:
 
     SpaceDelay delay;
 
-    float limiterCeiling = 0.96605088f;
-    float limiterGain = 1.0f;
-    float limiterReleaseCoeff = 0.001f;
+    ReferenceLimiter limiter;
 
     float driveQ = 1.0f;
     float driveNorm = 1.0f;
