@@ -80,12 +80,12 @@ void OutputLimiter::limitFrames (float* const* channels, int numChannels, int st
         }
     }
 
-    // ceiling / peak above the ceiling, else 1 (the division only sees peaks above it).
+    // ceiling / peak above the ceiling, else 1. The division only sees finite peaks above
+    // the ceiling, so the target is always finite.
     for (int i = 0; i < padded; i += 4)
     {
         const auto peak = Float4::load (peaks + i);
-        const auto target = select (greaterThan (peak, limit), limit / max (peak, limit), one);
-        (target & isFinite (target)).store (targets + i);
+        select (greaterThan (peak, limit), limit / max (peak, limit), one).store (targets + i);
     }
 
     auto g = gain;
