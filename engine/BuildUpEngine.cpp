@@ -245,7 +245,8 @@ struct BuildUpEngine::SubBlock
     alignas (16) float peak[subBlockSize];          // max (|inL|, |inR|)
     alignas (16) float addL[subBlockSize];          // mid/side terms the field passes around the chain
     alignas (16) float addR[subBlockSize];
-    alignas (16) float chain[2 * subBlockSize];     // the chain: left and right path, interleaved
+    alignas (16) float paths[2 * subBlockSize];     // left and right path after the field, interleaved
+    alignas (16) float chain[2 * subBlockSize];     // the chain from the filters on, interleaved the same way
     alignas (16) float envGain[subBlockSize];
     alignas (16) float duck[subBlockSize];
     alignas (16) float outL[subBlockSize];          // the chain after the DC blocker
@@ -315,19 +316,29 @@ void BuildUpEngine::readInput (const float* left, const float* right, int length
 
         addL.store (block.addL + i);
         addR.store (block.addR + i);
-        interleaveLow (a, b).store (block.chain + 2 * i);
-        interleaveHigh (a, b).store (block.chain + 2 * i + 4);
+        interleaveLow (a, b).store (block.paths + 2 * i);
+        interleaveHigh (a, b).store (block.paths + 2 * i + 4);
     }
 }
 
 template <int range>
 void BuildUpEngine::runFilters (int length, SubBlock& block) noexcept
 {
+    // A non-finite filter state needs the input far beyond any audio level, so the pass first
+    // runs without clearing such states and is repeated with the clearing when one turned up.
+    if (! runFilterPass<range, false> (length, block))
+        runFilterPass<range, true> (length, block);
+}
+
+template <int range, bool checked>
+bool BuildUpEngine::runFilterPass (int length, SubBlock& block) noexcept
+{
     // Four followers share one vector: the amount, the activity, the input envelope and the
     // transient follower, each lane with its own rise and fall. Selects instead of branches,
     // since whether an envelope rises or falls changes with every few samples of audio.
     // The four crossover channels share another vector, the two sweep and two noise
-    // channels a third. Locals keep the state in registers.
+    // channels a third. Locals keep the state in registers; nothing is stored back before
+    // the pass has finished.
     const auto target = targetAmount;
     const auto activityGoal = target > restAmount ? 1.0f : 0.0f;
     const auto transientDecay = 1.0f - transientReleaseCoeff;
@@ -339,7 +350,6 @@ void BuildUpEngine::runFilters (int length, SubBlock& block) noexcept
     const Float4 fall (amountFallCoeff, activityFallCoeff, envelopeReleaseCoeff, transientReleaseCoeff);
     const Float4 goals (target, activityGoal, 0.0f, 0.0f);
     const auto peakLanes = greaterThan (Float4 (0.0f, 0.0f, 1.0f, 1.0f), Float4());
-    const auto transientLane = greaterThan (Float4 (0.0f, 0.0f, 0.0f, 1.0f), Float4());
     const Float4 zero, one (1.0f), fifty (50.0f);
 
     auto transient = transientLevel;
@@ -358,12 +368,12 @@ void BuildUpEngine::runFilters (int length, SubBlock& block) noexcept
 
     for (int i = 0; i < length; ++i)
     {
-        // follower + (input - follower) * c; the transient follower rises when that step is
-        // above 0, the others when the input is above the follower.
+        // follower + (input - follower) * c, c the rise while the input is above the follower.
+        // The sign of the step decides the same way: where they could differ, the step is 0
+        // and leaves the follower as it is with either coefficient.
         const auto in = select (peakLanes, Float4 (block.peak[i]), goals);
         const auto step = in - followers;
-        const auto rising = select (transientLane, greaterThan (step, zero), greaterThan (in, followers));
-        followers = followers + step * select (rising, rise, fall);
+        followers = followers + step * select (greaterThan (step, zero), rise, fall);
 
         // jlimit (0, 1, 50 * envelope)
         const auto envGain = min (max (fifty * followers, zero), one).get<2>();
@@ -372,9 +382,9 @@ void BuildUpEngine::runFilters (int length, SubBlock& block) noexcept
         transient = d > 0.05f ? 1.0f : transient * transientDecay;
         const auto duck = 1.0f - duckDepth * transient;
 
-        const auto ab = Float4::loadPair (block.chain + 2 * i);              // a, b, 0, 0
+        const auto ab = Float4::loadPair (block.paths + 2 * i);              // a, b, 0, 0
         const auto x = ab.shuffleWith<0, 0, 1, 1> (ab);                       // a, a, b, b
-        const auto hp = crossovers.step (x).highPass;                        // hp250L, hp4kL, hp250R, hp4kR
+        const Float4 hp = crossovers.template step<checked> (x).highPass;              // hp250L, hp4kL, hp250R, hp4kR
         const auto split = x.shuffleWith<0, 2, 0, 2> (hp);                   // a, b, hp250L, hp250R
         const auto bands = split.shuffleWith<0, 2, 1, 3> (split) - hp;       // lowL, midL, lowR, midR
 
@@ -385,7 +395,7 @@ void BuildUpEngine::runFilters (int length, SubBlock& block) noexcept
 
         seedL = ParkMillerNoise::next (seedL);
         seedR = ParkMillerNoise::next (seedR);
-        const Float4 noise (ParkMillerNoise::toSample (seedL), ParkMillerNoise::toSample (seedR), 0.0f, 0.0f);
+        const auto noise = ParkMillerNoise::toSamplePair (seedL, seedR);
 
         // Left path, right path, left noise, right noise.
         Float4 input;
@@ -395,7 +405,7 @@ void BuildUpEngine::runFilters (int length, SubBlock& block) noexcept
         else if constexpr (range == 3)  input = hp.shuffleWith<1, 3, 0, 1> (noise);
         else                            input = ab.shuffleWith<0, 1, 0, 1> (noise);
 
-        const auto filtered = sweepAndNoise.step (input);
+        const SvfQuad::Output filtered = sweepAndNoise.template step<checked> (input);
         const auto noiseOut = noiseK * filtered.bandPass;
         const auto noiseGain = envGain * noiseLevel * duck;
         const auto chain = filtered.highPass + noiseOut.shuffleWith<2, 3, 2, 3> (noiseOut) * Float4 (noiseGain);
@@ -404,6 +414,10 @@ void BuildUpEngine::runFilters (int length, SubBlock& block) noexcept
         block.envGain[i] = envGain;
         block.duck[i] = duck;
     }
+
+    if constexpr (! checked)
+        if (! (crossovers.statesAreFinite() && sweepAndNoise.statesAreFinite()))
+            return false;
 
     smoothedAmount = followers.get<0>();
     activity = followers.get<1>();
@@ -420,6 +434,7 @@ void BuildUpEngine::runFilters (int length, SubBlock& block) noexcept
     highCrossoverStates = { crossovers.getState<1>(), crossovers.getState<3>() };
     sweepStates = { sweepAndNoise.getState<0>(), sweepAndNoise.getState<1>() };
     noiseStates = { sweepAndNoise.getState<2>(), sweepAndNoise.getState<3>() };
+    return true;
 }
 
 void BuildUpEngine::applyDrive (int length, SubBlock& block) const noexcept

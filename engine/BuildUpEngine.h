@@ -113,6 +113,7 @@ private:
     void processSubBlock (float* left, float* right, int length) noexcept;
     void readInput (const float* left, const float* right, int length, SubBlock&) const noexcept;
     template <int range> void runFilters (int length, SubBlock&) noexcept;
+    template <int range, bool checked> bool runFilterPass (int length, SubBlock&) noexcept;
     void applyDrive (int length, SubBlock&) const noexcept;
     void addTone (int length, SubBlock&) noexcept;
     void runSpaceWidthAndDc (int length, SubBlock&) noexcept;

@@ -59,7 +59,13 @@ inline SvfCoefficients makeSvfCoefficients (float cutoffHz, float k, float sampl
 }
 
 /** Four filter channels stepped together, each lane with its own coefficients. Lane by lane
-    this gives exactly what processSvf gives, including the clearing of a non-finite state.
+    step() gives exactly what processSvf gives, including the clearing of a non-finite state.
+
+    stepUnchecked() leaves the clearing out. A NaN or infinite output makes the new state so,
+    and a NaN or infinite state is added into the next s1 (or s2), so it never turns finite
+    again in later unchecked steps. When statesAreFinite() holds after a run of unchecked
+    steps, none of them needed the clearing, and their results are those of step(); otherwise
+    the run is to be repeated with step() from the states before it.
 */
 struct SvfQuad
 {
@@ -83,11 +89,14 @@ struct SvfQuad
     template <int lane>
     SvfState getState() const noexcept      { return { s1.get<lane>(), s2.get<lane>() }; }
 
+    bool statesAreFinite() const noexcept   { return allLanes (isFinite (s1) & isFinite (s2)); }
+
     struct Output
     {
         Float4 highPass, bandPass;
     };
 
+    template <bool checked = true>
     Output step (Float4 x) noexcept
     {
         const auto hp = (x - s2 - gk * s1) * a1;
@@ -95,10 +104,19 @@ struct SvfQuad
         const auto lp = g * bp + s2;
         const auto n1 = Float4 (2.0f) * bp - s1;
         const auto n2 = Float4 (2.0f) * lp - s2;
-        const auto finite = isFinite (n1) & isFinite (n2);
 
-        s1 = n1 & finite;
-        s2 = n2 & finite;
-        return { hp & finite, bp & finite };
+        if constexpr (checked)
+        {
+            const auto finite = isFinite (n1) & isFinite (n2);
+            s1 = n1 & finite;
+            s2 = n2 & finite;
+            return { hp & finite, bp & finite };
+        }
+        else
+        {
+            s1 = n1;
+            s2 = n2;
+            return { hp, bp };
+        }
     }
 };
