@@ -249,8 +249,7 @@ struct BuildUpEngine::SubBlock
     alignas (16) float chain[2 * subBlockSize];     // the chain from the filters on, interleaved the same way
     alignas (16) float envGain[subBlockSize];
     alignas (16) float duck[subBlockSize];
-    alignas (16) float outL[subBlockSize];          // the chain after the DC blocker
-    alignas (16) float outR[subBlockSize];
+    alignas (16) float out[2 * subBlockSize];       // the chain after the DC blocker, interleaved
 };
 
 void BuildUpEngine::processSubBlock (float* left, float* right, int length) noexcept
@@ -468,24 +467,25 @@ void BuildUpEngine::addTone (int length, SubBlock& block) noexcept
 
 void BuildUpEngine::runSpaceWidthAndDc (int length, SubBlock& block) noexcept
 {
-    const auto feedback = targets.spaceFeedback;
+    // Left and right share a vector (lanes 0 and 1) through the delay's damping, the width
+    // and the DC blocker; only the delay lines' reads and writes go one line at a time.
+    const Float4 feedback (targets.spaceFeedback), widthGain (targets.widthGain), dcPole (targets.dcCoefficient);
+    const Float4 half (0.5f), damping (0.55f), negateSecond (0.0f, -0.0f, 0.0f, -0.0f);
     const auto sendLevel = targets.spaceSend;
-    const auto widthGain = targets.widthGain;
-    const auto dcPole = targets.dcCoefficient;
 
     const auto delayLength = delay.getLength();
     const auto spaceOn = delayLength > 0 && (int) delay.bufferRight.size() == delayLength;
     auto* const lineL = delay.bufferLeft.data();
     auto* const lineR = delay.bufferRight.data();
     auto writeL = delay.writeLeft, writeR = delay.writeRight;
-    auto dampL = delay.dampLeft, dampR = delay.dampRight;
     const auto delayL = delay.delayLeft, delayR = delay.delayRight;
 
-    auto dcL = dcStates[0], dcR = dcStates[1];
+    Float4 damp (delay.dampLeft, delay.dampRight, 0.0f, 0.0f);
+    Float4 dcX (dcStates[0].x1, dcStates[1].x1, 0.0f, 0.0f), dcY (dcStates[0].y1, dcStates[1].y1, 0.0f, 0.0f);
 
     for (int i = 0; i < length; ++i)
     {
-        auto a = block.chain[2 * i], b = block.chain[2 * i + 1];
+        auto ab = Float4::loadPair (block.chain + 2 * i);
 
         if (spaceOn)
         {
@@ -495,47 +495,43 @@ void BuildUpEngine::runSpaceWidthAndDc (int length, SubBlock& block) noexcept
             if (readL < 0) readL += delayLength;
             if (readR < 0) readR += delayLength;
 
-            dampR += (lineR[readR] - dampR) * 0.55f;
-            dampL += (lineL[readL] - dampL) * 0.55f;
-
-            lineL[writeL] = finiteOrZero (a + feedback * dampR);
-            lineR[writeR] = finiteOrZero (b + feedback * dampL);
+            // Each line takes its own path plus the other line's damped output.
+            damp = damp + (Float4 (lineL[readL], lineR[readR], 0.0f, 0.0f) - damp) * damping;
+            auto written = ab + feedback * damp.shuffleWith<1, 0, 1, 0> (damp);
+            written = written & isFinite (written);
+            lineL[writeL] = written.get<0>();
+            lineR[writeR] = written.get<1>();
 
             if (++writeL >= delayLength) writeL = 0;
             if (++writeR >= delayLength) writeR = 0;
 
-            const auto send = block.duck[i] * sendLevel;
-            a = finiteOrZero (a + dampL * send);
-            b = finiteOrZero (b + dampR * send);
+            ab = ab + damp * Float4 (block.duck[i] * sendLevel);
+            ab = ab & isFinite (ab);
         }
 
-        const auto m = (a + b) * 0.5f;
-        const auto s = (a - b) * 0.5f * widthGain;
-        a = m + s;
-        b = m - s;
+        // m = (a + b) * 0.5, s = (a - b) * 0.5 * width; a = m + s, b = m - s.
+        const auto sum = ab + ab.shuffleWith<1, 0, 1, 0> (ab);
+        const auto side = (ab - ab.shuffleWith<1, 0, 1, 0> (ab)) * half * widthGain;
+        ab = sum * half + (side.shuffleWith<0, 0, 0, 0> (side) ^ negateSecond);
 
-        auto yL = dcPole * dcL.y1 + (a - dcL.x1);
-
-        if (std::isfinite (yL)) { dcL = { a, yL }; }
-        else                    { dcL = {};  yL = 0.0f; }
-
-        auto yR = dcPole * dcR.y1 + (b - dcR.x1);
-
-        if (std::isfinite (yR)) { dcR = { b, yR }; }
-        else                    { dcR = {};  yR = 0.0f; }
-
-        block.outL[i] = yL;
-        block.outR[i] = yR;
+        // A non-finite output clears the blocker's state and gives 0.
+        auto y = dcPole * dcY + (ab - dcX);
+        const auto finite = isFinite (y);
+        y = y & finite;
+        dcX = ab & finite;
+        dcY = y;
+        y.storePair (block.out + 2 * i);
     }
 
-    for (int i = length; i < ((length + 3) & ~3); ++i)
-        block.outL[i] = block.outR[i] = 0.0f;
+    for (int i = 2 * length; i < 2 * ((length + 3) & ~3); ++i)
+        block.out[i] = 0.0f;
 
-    dcStates = { dcL, dcR };
+    dcStates[0] = { dcX.get<0>(), dcY.get<0>() };
+    dcStates[1] = { dcX.get<1>(), dcY.get<1>() };
     delay.writeLeft = writeL;
     delay.writeRight = writeR;
-    delay.dampLeft = dampL;
-    delay.dampRight = dampR;
+    delay.dampLeft = damp.get<0>();
+    delay.dampRight = damp.get<1>();
 }
 
 void BuildUpEngine::writeOutput (float* left, float* right, int length, const SubBlock& block) const noexcept
@@ -544,12 +540,13 @@ void BuildUpEngine::writeOutput (float* left, float* right, int length, const Su
 
     for (int i = 0; i < length; i += 4)
     {
-        const auto mixL = (Float4::load (block.outL + i) + Float4::load (block.addL + i)) * wet + Float4::load (block.inL + i) * dry;
+        const auto first = Float4::load (block.out + 2 * i), second = Float4::load (block.out + 2 * i + 4);
+        const auto mixL = (first.shuffleWith<0, 2, 0, 2> (second) + Float4::load (block.addL + i)) * wet + Float4::load (block.inL + i) * dry;
         mixL.storeUpTo4 (left + i, length - i);
 
         if (right != nullptr)
         {
-            const auto mixR = (Float4::load (block.outR + i) + Float4::load (block.addR + i)) * wet + Float4::load (block.inR + i) * dry;
+            const auto mixR = (first.shuffleWith<1, 3, 1, 3> (second) + Float4::load (block.addR + i)) * wet + Float4::load (block.inR + i) * dry;
             mixR.storeUpTo4 (right + i, length - i);
         }
     }

@@ -56,6 +56,7 @@ struct Float4
     friend Float4 operator/ (Float4 a, Float4 b) noexcept    { return _mm_div_ps (a.v, b.v); }
     friend Float4 operator& (Float4 a, Float4 b) noexcept    { return _mm_and_ps (a.v, b.v); }
     friend Float4 operator| (Float4 a, Float4 b) noexcept    { return _mm_or_ps (a.v, b.v); }
+    friend Float4 operator^ (Float4 a, Float4 b) noexcept    { return _mm_xor_ps (a.v, b.v); }
     friend Float4 operator- (Float4 a) noexcept              { return _mm_xor_ps (a.v, _mm_set1_ps (-0.0f)); }
 
     /** a0, b0, a1, b1 */
@@ -124,6 +125,7 @@ struct Float4
     friend Float4 operator& (Float4 a, Float4 b) noexcept    { return eachLane (a, b, [] (float x, float y) { return fromBits (bitsOf (x) & bitsOf (y)); }); }
     friend Float4 operator| (Float4 a, Float4 b) noexcept    { return eachLane (a, b, [] (float x, float y) { return fromBits (bitsOf (x) | bitsOf (y)); }); }
     friend Float4 andNot (Float4 a, Float4 b) noexcept       { return eachLane (a, b, [] (float x, float y) { return fromBits (~bitsOf (x) & bitsOf (y)); }); }
+    friend Float4 operator^ (Float4 a, Float4 b) noexcept    { return eachLane (a, b, [] (float x, float y) { return fromBits (bitsOf (x) ^ bitsOf (y)); }); }
     friend Float4 operator- (Float4 a) noexcept              { return { -a.v[0], -a.v[1], -a.v[2], -a.v[3] }; }
 
     friend Float4 interleaveLow (Float4 a, Float4 b) noexcept   { return { a.v[0], b.v[0], a.v[1], b.v[1] }; }
