@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -130,6 +131,13 @@ float BuildUpEngine::smoothStep (float edge0, float edge1, float x) noexcept
 
 EngineTargets BuildUpEngine::deriveTargets (float x) const noexcept
 {
+    auto t = deriveAmountTargets (x);
+    applyLiveMeasurements (t);
+    return t;
+}
+
+EngineTargets BuildUpEngine::deriveAmountTargets (float x) const noexcept
+{
     const auto& p = getPresetDefinition (presetIndex);
     const auto hard = isHard();
     const auto x2 = x * x;
@@ -146,23 +154,12 @@ EngineTargets BuildUpEngine::deriveTargets (float x) const noexcept
 
     t.drive = x2 * (hard ? p.driveHard : p.driveSoft);
 
-    // Bright material lifts the noise band and level, bass-heavy material the drive.
-    const auto sum = lowBandEnvelope + midBandEnvelope + highBandEnvelope;
-
-    if (sum > 0.000001f)
-    {
-        const auto h = highBandEnvelope / sum * 0.3f + 0.85f;
-        const auto l = lowBandEnvelope / sum * 0.2f + 0.9f;
-        t.noiseCentreHz = h * t.noiseCentreHz;
-        t.noiseLevel = h * t.noiseLevel;
-        t.drive = l * t.drive;
-    }
-
+    // Without the activity, which applyLiveMeasurements multiplies in.
     const auto spaceScale = hard ? 1.0f : 0.7f;
-    t.spaceFeedback = spaceScale * p.spaceFeedback * x * activity;
+    t.spaceFeedback = spaceScale * p.spaceFeedback * x;
 
     const auto e = smoothStep (0.0f, 0.2f, x);
-    t.spaceSend = e * (spaceScale * p.spaceSend) * activity;
+    t.spaceSend = e * (spaceScale * p.spaceSend);
 
     t.widthGain = std::pow (10.0f, std::min (x * (hard ? p.widthDbHard : p.widthDbSoft), 8.0f) / 20.0f);
     t.toneLevel = x2 * (hard ? p.toneLevelHard : p.toneLevelSoft);
@@ -177,6 +174,24 @@ EngineTargets BuildUpEngine::deriveTargets (float x) const noexcept
     return t;
 }
 
+void BuildUpEngine::applyLiveMeasurements (EngineTargets& t) const noexcept
+{
+    // Bright material lifts the noise band and level, bass-heavy material the drive.
+    const auto sum = lowBandEnvelope + midBandEnvelope + highBandEnvelope;
+
+    if (sum > 0.000001f)
+    {
+        const auto h = highBandEnvelope / sum * 0.3f + 0.85f;
+        const auto l = lowBandEnvelope / sum * 0.2f + 0.9f;
+        t.noiseCentreHz = h * t.noiseCentreHz;
+        t.noiseLevel = h * t.noiseLevel;
+        t.drive = l * t.drive;
+    }
+
+    t.spaceFeedback = t.spaceFeedback * activity;
+    t.spaceSend = t.spaceSend * activity;
+}
+
 bool BuildUpEngine::isAtRest() const noexcept
 {
     return targetAmount <= restAmount && smoothedAmount <= 0.000001f && activity <= 0.000001f;
@@ -184,15 +199,31 @@ bool BuildUpEngine::isAtRest() const noexcept
 
 void BuildUpEngine::refreshTargets() noexcept
 {
-    targets = deriveTargets (smoothedAmount);
-
     const auto sr = (float) sampleRate;
     const auto top = std::max (0.45f * sr, 20.0f);
 
-    sweepFilter = filterFor (targets.sweepCutoffHz, targets.sweepQ, sr, top);
+    // What depends only on the amount (with the preset, mode and rate, whose changes set
+    // targetsDirty) is kept while the smoothed amount holds still, as it does whenever the
+    // knob does: the powf, sinf, cosf and the sweep's tanf are then left out.
+    uint32_t amountBits;
+    std::memcpy (&amountBits, &smoothedAmount, sizeof amountBits);
+
+    if (targetsDirty || amountBits != amountOfTargets)
+    {
+        amountTargets = deriveAmountTargets (smoothedAmount);
+        amountOfTargets = amountBits;
+        sweepFilter = filterFor (amountTargets.sweepCutoffHz, amountTargets.sweepQ, sr, top);
+    }
+
+    if (targetsDirty)
+    {
+        lowCrossover  = makeSvfCoefficients (std::min (top, 250.0f),  crossoverDamping, sr);
+        highCrossover = makeSvfCoefficients (std::min (top, 4000.0f), crossoverDamping, sr);
+    }
+
+    targets = amountTargets;
+    applyLiveMeasurements (targets);
     noiseFilter = filterFor (targets.noiseCentreHz, targets.noiseQ, sr, top);
-    lowCrossover  = makeSvfCoefficients (std::min (top, 250.0f),  crossoverDamping, sr);
-    highCrossover = makeSvfCoefficients (std::min (top, 4000.0f), crossoverDamping, sr);
 
     // tanhf (q) is the same for every sample of the sub-block.
     driveQ = 1.0f + 8.0f * targets.drive;

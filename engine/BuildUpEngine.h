@@ -106,6 +106,11 @@ private:
     bool isHard() const noexcept    { return juce::exactlyEqual (softMode, 0.0f); }
     void refreshTargets() noexcept;
 
+    // deriveTargets in two parts: what follows from the amount, preset, mode and rate alone,
+    // and what the activity and the band balance then change.
+    EngineTargets deriveAmountTargets (float amount) const noexcept;
+    void applyLiveMeasurements (EngineTargets&) const noexcept;
+
     // One sub-block, stage by stage: each stage runs over all its samples before the next
     // starts, so independent filters and channels share vector lanes and the serial parts
     // overlap. The floats are those of the chain taken one sample at a time.
@@ -169,6 +174,10 @@ private:
 
     SpaceDelay delay;
     OutputLimiter limiter;
+
+    // The amount part of the targets, and the bits of the smoothed amount it was made for.
+    EngineTargets amountTargets;
+    uint32_t amountOfTargets = 0;
 
     // Drive normalisation, tanhf (1 + 8 * drive), cached with the targets it belongs to.
     float driveQ = 1.0f;

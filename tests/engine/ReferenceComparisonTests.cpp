@@ -144,3 +144,56 @@ TEST_P (ReferenceComparison, EveryModeFieldAndRangeRendersThePerSampleResult)
 }
 
 INSTANTIATE_TEST_SUITE_P (AllPresets, ReferenceComparison, testing::Range (0, 8));
+
+TEST (ReferenceComparison, ChoicesChangingUnderAHeldAmountRenderThePerSampleResult)
+{
+    // The choices change every 0.1 s while the amount holds, steps or glides; in between, a
+    // reset and a new preparation at another rate, as a host may do.
+    BuildUpEngine engine;
+    ReferenceEngine reference;
+    auto rate = 48000.0;
+    engine.prepare (rate, 512, 2);
+    reference.prepare (rate, 512, 2);
+
+    juce::AudioBuffer<float> fast (2, 512), slow (2, 512);
+    TestSignals::Lcg choices { 99 };
+    int mode = 0, preset = 0, field = 0, range = 0;
+
+    for (int block = 0; block < 600; ++block)
+    {
+        if (block == 250)
+        {
+            engine.reset();
+            reference.reset();
+        }
+
+        if (block == 400)
+        {
+            rate = 44100.0;
+            engine.prepare (rate, 256, 2);
+            reference.prepare (rate, 256, 2);
+        }
+
+        if (block % 10 == 0)
+        {
+            const auto pick = [&choices] (int count) { return (int) ((choices.nextBipolar() + 1.0f) * 0.5f * (float) count) % count; };
+            mode = pick (2); preset = pick (8); field = pick (3); range = pick (4);
+        }
+
+        const auto n = 100 + (block * 37) % 412;
+        juce::AudioBuffer<float> a (fast.getArrayOfWritePointers(), 2, n), b (slow.getArrayOfWritePointers(), 2, n);
+        TestSignals::fillMusic (a, rate, 1.2f, block * 512);
+        b.makeCopyOf (a, true);
+
+        const auto amount = block < 150 ? 0.8f : block < 300 ? 0.5f + 0.001f * (float) (block % 50) : 1.0f;
+        engine.setParameters (amount, mode, preset, field, range);
+        reference.setParameters (amount, mode, preset, field, range);
+        engine.process (a);
+        reference.process (b);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE (sameSample (a.getSample (ch, i), b.getSample (ch, i)))
+                    << "block " << block << " channel " << ch << " sample " << i << ": " << a.getSample (ch, i) << " against " << b.getSample (ch, i);
+    }
+}
