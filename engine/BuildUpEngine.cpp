@@ -504,42 +504,11 @@ void BuildUpEngine::runSpaceWidthAndDc (int length, SubBlock& block) noexcept
     const Float4 half (0.5f), damping (0.55f), negateSecond (0.0f, -0.0f, 0.0f, -0.0f);
     const auto sendLevel = targets.spaceSend;
 
-    const auto delayLength = delay.getLength();
-    const auto spaceOn = delayLength > 0 && (int) delay.bufferRight.size() == delayLength;
-    auto* const lineL = delay.bufferLeft.data();
-    auto* const lineR = delay.bufferRight.data();
-    auto writeL = delay.writeLeft, writeR = delay.writeRight;
-    const auto delayL = delay.delayLeft, delayR = delay.delayRight;
-
     Float4 damp (delay.dampLeft, delay.dampRight, 0.0f, 0.0f);
     Float4 dcX (dcStates[0].x1, dcStates[1].x1, 0.0f, 0.0f), dcY (dcStates[0].y1, dcStates[1].y1, 0.0f, 0.0f);
 
-    for (int i = 0; i < length; ++i)
+    const auto widthAndDc = [&] (Float4 ab, int i)
     {
-        auto ab = Float4::loadPair (block.chain + 2 * i);
-
-        if (spaceOn)
-        {
-            auto readL = writeL - delayL;
-            auto readR = writeR - delayR;
-
-            if (readL < 0) readL += delayLength;
-            if (readR < 0) readR += delayLength;
-
-            // Each line takes its own path plus the other line's damped output.
-            damp = damp + (Float4 (lineL[readL], lineR[readR], 0.0f, 0.0f) - damp) * damping;
-            auto written = ab + feedback * damp.shuffleWith<1, 0, 1, 0> (damp);
-            written = written & isFinite (written);
-            lineL[writeL] = written.get<0>();
-            lineR[writeR] = written.get<1>();
-
-            if (++writeL >= delayLength) writeL = 0;
-            if (++writeR >= delayLength) writeR = 0;
-
-            ab = ab + damp * Float4 (block.duck[i] * sendLevel);
-            ab = ab & isFinite (ab);
-        }
-
         // m = (a + b) * 0.5, s = (a - b) * 0.5 * width; a = m + s, b = m - s.
         const auto sum = ab + ab.shuffleWith<1, 0, 1, 0> (ab);
         const auto side = (ab - ab.shuffleWith<1, 0, 1, 0> (ab)) * half * widthGain;
@@ -552,6 +521,59 @@ void BuildUpEngine::runSpaceWidthAndDc (int length, SubBlock& block) noexcept
         dcX = ab & finite;
         dcY = y;
         y.storePair (block.out + 2 * i);
+    };
+
+    const auto delayLength = delay.getLength();
+
+    if (delayLength > 0 && (int) delay.bufferRight.size() == delayLength)
+    {
+        auto* const lineL = delay.bufferLeft.data();
+        auto* const lineR = delay.bufferRight.data();
+        auto writeL = delay.writeLeft, writeR = delay.writeRight;
+        auto readL = writeL - delay.delayLeft, readR = writeR - delay.delayRight;
+
+        if (readL < 0) readL += delayLength;
+        if (readR < 0) readR += delayLength;
+
+        for (int i = 0; i < length;)
+        {
+            // Up to the next wrap of any of the four positions they just count up.
+            const auto run = std::min ({ length - i, delayLength - readL, delayLength - readR,
+                                         delayLength - writeL, delayLength - writeR });
+            const auto* fromL = lineL + readL;
+            const auto* fromR = lineR + readR;
+            auto* toL = lineL + writeL;
+            auto* toR = lineR + writeR;
+
+            for (int k = 0; k < run; ++k, ++i)
+            {
+                auto ab = Float4::loadPair (block.chain + 2 * i);
+
+                // Each line takes its own path plus the other line's damped output.
+                damp = damp + (Float4 (fromL[k], fromR[k], 0.0f, 0.0f) - damp) * damping;
+                auto written = ab + feedback * damp.shuffleWith<1, 0, 1, 0> (damp);
+                written = written & isFinite (written);
+                toL[k] = written.get<0>();
+                toR[k] = written.get<1>();
+
+                ab = ab + damp * Float4 (block.duck[i] * sendLevel);
+                widthAndDc (ab & isFinite (ab), i);
+            }
+
+            const auto wrap = [delayLength, run] (int& position) { position += run; if (position >= delayLength) position = 0; };
+            wrap (readL);
+            wrap (readR);
+            wrap (writeL);
+            wrap (writeR);
+        }
+
+        delay.writeLeft = writeL;
+        delay.writeRight = writeR;
+    }
+    else
+    {
+        for (int i = 0; i < length; ++i)
+            widthAndDc (Float4::loadPair (block.chain + 2 * i), i);
     }
 
     for (int i = 2 * length; i < 2 * ((length + 3) & ~3); ++i)
@@ -559,8 +581,6 @@ void BuildUpEngine::runSpaceWidthAndDc (int length, SubBlock& block) noexcept
 
     dcStates[0] = { dcX.get<0>(), dcY.get<0>() };
     dcStates[1] = { dcX.get<1>(), dcY.get<1>() };
-    delay.writeLeft = writeL;
-    delay.writeRight = writeR;
     delay.dampLeft = damp.get<0>();
     delay.dampRight = damp.get<1>();
 }
