@@ -376,14 +376,14 @@ bool BuildUpEngine::runFilterPass (int length, SubBlock& block) noexcept
     const auto noiseLevel = targets.noiseLevel;
 
     Float4 followers (smoothedAmount, activity, inputEnvelope, transientFollower);
-    const Float4 rise (amountRiseCoeff, activityRiseCoeff, envelopeAttackCoeff, transientAttackCoeff);
-    const Float4 fall (amountFallCoeff, activityFallCoeff, envelopeReleaseCoeff, transientReleaseCoeff);
+    const Float4Choice riseOrFall ({ amountRiseCoeff, activityRiseCoeff, envelopeAttackCoeff, transientAttackCoeff },
+                                     { amountFallCoeff, activityFallCoeff, envelopeReleaseCoeff, transientReleaseCoeff });
     const Float4 goals (target, activityGoal, 0.0f, 0.0f);
     const auto peakLanes = greaterThan (Float4 (0.0f, 0.0f, 1.0f, 1.0f), Float4());
     const Float4 zero, one (1.0f), fifty (50.0f);
 
     auto transient = transientLevel;
-    auto seedL = noiseSeeds[0], seedR = noiseSeeds[1];
+    ParkMillerNoise::Pair noise (noiseSeeds[0], noiseSeeds[1]);
 
     SvfQuad crossovers, sweepAndNoise;
     crossovers.setCoefficients (lowCrossover, highCrossover, lowCrossover, highCrossover);
@@ -394,7 +394,7 @@ bool BuildUpEngine::runFilterPass (int length, SubBlock& block) noexcept
 
     // Low, mid and high band followers; the fourth lane repeats the high one.
     Float4 bandEnvelopes (lowBandEnvelope, midBandEnvelope, highBandEnvelope, highBandEnvelope);
-    const Float4 bandAttack (bandAttackCoeff), bandRelease (bandReleaseCoeff);
+    const Float4Choice attackOrRelease { Float4 (bandAttackCoeff), Float4 (bandReleaseCoeff) };
 
     for (int i = 0; i < length; ++i)
     {
@@ -403,7 +403,7 @@ bool BuildUpEngine::runFilterPass (int length, SubBlock& block) noexcept
         // and leaves the follower as it is with either coefficient.
         const auto in = select (peakLanes, Float4 (block.peak[i]), goals);
         const auto step = in - followers;
-        followers = followers + step * select (greaterThan (step, zero), rise, fall);
+        followers = followers + step * riseOrFall.choose (greaterThan (step, zero));
 
         // jlimit (0, 1, 50 * envelope)
         const auto envGain = min (max (fifty * followers, zero), one).get<2>();
@@ -421,19 +421,18 @@ bool BuildUpEngine::runFilterPass (int length, SubBlock& block) noexcept
         const auto absBands = abs (bands), absHigh = abs (hp);
         const auto bandPeak = max (absBands.shuffleWith<0, 1, 1, 1> (absHigh),    // |lowL|, |midL|, |highL|
                                    absBands.shuffleWith<2, 3, 3, 3> (absHigh));   // |lowR|, |midR|, |highR|
-        bandEnvelopes = bandEnvelopes + (bandPeak - bandEnvelopes) * select (greaterThan (bandPeak, bandEnvelopes), bandAttack, bandRelease);
+        bandEnvelopes = bandEnvelopes + (bandPeak - bandEnvelopes) * attackOrRelease.choose (greaterThan (bandPeak, bandEnvelopes));
 
-        seedL = ParkMillerNoise::next (seedL);
-        seedR = ParkMillerNoise::next (seedR);
-        const auto noise = ParkMillerNoise::toSamplePair (seedL, seedR);
+        noise.step();
+        const auto white = noise.samples();   // left in lane 0, right in lane 2
 
         // Left path, right path, left noise, right noise.
         Float4 input;
 
-        if constexpr (range == 1)       input = bands.shuffleWith<0, 2, 0, 1> (noise);
-        else if constexpr (range == 2)  input = bands.shuffleWith<1, 3, 0, 1> (noise);
-        else if constexpr (range == 3)  input = hp.shuffleWith<1, 3, 0, 1> (noise);
-        else                            input = ab.shuffleWith<0, 1, 0, 1> (noise);
+        if constexpr (range == 1)       input = bands.shuffleWith<0, 2, 0, 2> (white);
+        else if constexpr (range == 2)  input = bands.shuffleWith<1, 3, 0, 2> (white);
+        else if constexpr (range == 3)  input = hp.shuffleWith<1, 3, 0, 2> (white);
+        else                            input = ab.shuffleWith<0, 1, 0, 2> (white);
 
         const SvfQuad::Output filtered = sweepAndNoise.template step<checked> (input);
         const auto noiseOut = noiseK * filtered.bandPass;
@@ -454,7 +453,7 @@ bool BuildUpEngine::runFilterPass (int length, SubBlock& block) noexcept
     inputEnvelope = followers.get<2>();
     transientFollower = followers.get<3>();
     transientLevel = transient;
-    noiseSeeds = { seedL, seedR };
+    noiseSeeds = { noise.left(), noise.right() };
 
     lowBandEnvelope = bandEnvelopes.get<0>();
     midBandEnvelope = bandEnvelopes.get<1>();

@@ -188,3 +188,15 @@ struct Float4
         return (mask & ifTrue) | andNot (mask, ifFalse);
     }
 };
+
+/** A choice between two fixed vectors, prepared once: choose (mask) is select (mask, ifTrue,
+    ifFalse) in two operations instead of three.
+*/
+struct Float4Choice
+{
+    Float4Choice (Float4 ifTrue, Float4 ifFalse) noexcept : difference (ifTrue ^ ifFalse), otherwise (ifFalse) {}
+
+    Float4 choose (Float4 mask) const noexcept      { return otherwise ^ (difference & mask); }
+
+    Float4 difference, otherwise;
+};

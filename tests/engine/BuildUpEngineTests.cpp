@@ -156,8 +156,9 @@ TEST (ParkMillerNoise, MatchesTheMinimalStandardSequence)
 
 TEST (ParkMillerNoise, FastFormsGiveTheSameValues)
 {
-    // next against the plain modulo for edge seeds and a spread of others, every uint32 input
-    // included; the vector sample conversion against the double one, in every rounding mode.
+    // next against the plain modulo for edge seeds and a spread of others; the pair of
+    // generators against next, and its samples against the double conversion, in every
+    // rounding mode.
     std::vector<uint32_t> seeds { 0u, 1u, 2147483646u, 2147483647u, 2147483648u, 4294967295u };
 
     for (uint32_t s = 12345u, i = 0; i < 200000; ++i)
@@ -174,15 +175,17 @@ TEST (ParkMillerNoise, FastFormsGiveTheSameValues)
 
         for (size_t i = 0; i + 1 < seeds.size(); i += 2)
         {
+            ParkMillerNoise::Pair pair (seeds[i], seeds[i + 1]);
+            pair.step();
             const auto a = ParkMillerNoise::next (seeds[i]), b = ParkMillerNoise::next (seeds[i + 1]);
-            const auto pair = ParkMillerNoise::toSamplePair (a, b);
-            const float got[] = { pair.get<0>(), pair.get<1>() };
+            const auto samples = pair.samples();
+            const float got[] = { samples.get<0>(), samples.get<2>() };
             const float expected[] = { ParkMillerNoise::toSample (a), ParkMillerNoise::toSample (b) };
 
-            if (std::memcmp (got, expected, sizeof got) != 0)
+            if (pair.left() != a || pair.right() != b || std::memcmp (got, expected, sizeof got) != 0)
             {
                 _mm_setcsr (saved);
-                FAIL() << a << ", " << b << " with rounding " << std::hex << rounding;
+                FAIL() << seeds[i] << ", " << seeds[i + 1] << " with rounding " << std::hex << rounding;
             }
         }
     }
