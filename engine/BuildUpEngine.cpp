@@ -296,6 +296,10 @@ void BuildUpEngine::processSubBlock (float* left, float* right, int length) noex
         default: runFilters<0> (length, block); break;
     }
 
+    // The drive works on whole groups of four samples.
+    for (int i = 2 * length; i < 2 * ((length + 3) & ~3); ++i)
+        block.chain[i] = 0.0f;
+
     if (targets.drive > 0.001f)
         applyDrive (length, block);
 
@@ -470,8 +474,14 @@ void BuildUpEngine::applyDrive (int length, SubBlock& block) const noexcept
 {
     const Float4 q (driveQ), norm (driveNorm);
 
-    for (int i = 0; i < 2 * length; i += 4)
-        (FastTanh::tanh4 (Float4::load (block.chain + i) * q) / norm).store (block.chain + i);
+    for (int i = 0; i < 2 * length; i += 8)
+    {
+        auto first = Float4::load (block.chain + i) * q;
+        auto second = Float4::load (block.chain + i + 4) * q;
+        FastTanh::tanh8 (first, second);
+        (first / norm).store (block.chain + i);
+        (second / norm).store (block.chain + i + 4);
+    }
 }
 
 void BuildUpEngine::addTone (int length, SubBlock& block) noexcept

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 /** tanh for the drive stage, two or four floats at a time.
 
@@ -30,6 +31,12 @@ namespace FastTanh
         // |r| <= 0.35, and no cancellation for small arguments. Highest power first.
         constexpr double taylor[] = { 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
                                       1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0 };
+
+        template <typename Step, size_t... i>
+        inline void forEachIndex (Step&& step, std::index_sequence<i...>) noexcept
+        {
+            (step (std::integral_constant<size_t, i>()), ...);
+        }
 
         /** The portable path: one value, operation for operation as the SSE2 path. */
         inline float tanhOne (float value) noexcept
@@ -96,6 +103,37 @@ namespace FastTanh
             const auto t = _mm_div_pd (em1, _mm_add_pd (em1, _mm_set1_pd (2.0)));
             return _mm_or_pd (t, sign);
         }
+
+        /** tanhTwo of n vectors, step by step across all of them, so that each chain's latency
+            is hidden behind the others'.
+        */
+        template <size_t n>
+        inline void tanhInterleaved (__m128d (&x)[n]) noexcept
+        {
+            const auto forEach = [] (auto&& step) { forEachIndex (step, std::make_index_sequence<n>()); };
+            const auto signMask = _mm_set1_pd (-0.0);
+            __m128d sign[n], y[n], r[n], q[n], scale[n];
+
+            forEach ([&] (auto i) { sign[i] = _mm_and_pd (x[i], signMask); });
+            forEach ([&] (auto i) { y[i] = _mm_mul_pd (_mm_min_pd (_mm_andnot_pd (signMask, x[i]), _mm_set1_pd (bound)), _mm_set1_pd (2.0)); });
+            forEach ([&] (auto i)
+            {
+                const auto kd = _mm_add_pd (_mm_mul_pd (y[i], _mm_set1_pd (log2e)), _mm_set1_pd (shifter));
+                const auto m = _mm_sub_pd (kd, _mm_set1_pd (shifter));
+                r[i] = _mm_sub_pd (_mm_sub_pd (y[i], _mm_mul_pd (m, _mm_set1_pd (ln2High))), _mm_mul_pd (m, _mm_set1_pd (ln2Low)));
+                scale[i] = _mm_castsi128_pd (_mm_slli_epi64 (_mm_add_epi64 (_mm_castpd_si128 (kd), _mm_set1_epi64x (1023)), 52));
+            });
+            forEach ([&] (auto i) { q[i] = _mm_set1_pd (taylor[0]); });
+
+            for (size_t k = 1; k < std::size (taylor); ++k)
+                forEach ([&] (auto i) { q[i] = _mm_add_pd (_mm_mul_pd (q[i], r[i]), _mm_set1_pd (taylor[k])); });
+
+            forEach ([&] (auto i)
+            {
+                const auto em1 = _mm_add_pd (_mm_mul_pd (scale[i], _mm_mul_pd (r[i], q[i])), _mm_sub_pd (scale[i], _mm_set1_pd (1.0)));
+                x[i] = _mm_or_pd (_mm_div_pd (em1, _mm_add_pd (em1, _mm_set1_pd (2.0))), sign[i]);
+            });
+        }
        #endif
     }
 
@@ -114,11 +152,26 @@ namespace FastTanh
     inline Float4 tanh4 (Float4 x) noexcept
     {
        #if VESK_FLOAT4_SSE2
-        const auto low = _mm_cvtpd_ps (detail::tanhTwo (_mm_cvtps_pd (x.v)));
-        const auto high = _mm_cvtpd_ps (detail::tanhTwo (_mm_cvtps_pd (_mm_movehl_ps (x.v, x.v))));
-        return _mm_movelh_ps (low, high);
+        __m128d lanes[] = { _mm_cvtps_pd (x.v), _mm_cvtps_pd (_mm_movehl_ps (x.v, x.v)) };
+        detail::tanhInterleaved (lanes);
+        return _mm_movelh_ps (_mm_cvtpd_ps (lanes[0]), _mm_cvtpd_ps (lanes[1]));
        #else
         return { detail::tanhOne (x.v[0]), detail::tanhOne (x.v[1]), detail::tanhOne (x.v[2]), detail::tanhOne (x.v[3]) };
+       #endif
+    }
+
+    /** tanh4 of two vectors, with their four chains interleaved. */
+    inline void tanh8 (Float4& first, Float4& second) noexcept
+    {
+       #if VESK_FLOAT4_SSE2
+        __m128d lanes[] = { _mm_cvtps_pd (first.v), _mm_cvtps_pd (_mm_movehl_ps (first.v, first.v)),
+                            _mm_cvtps_pd (second.v), _mm_cvtps_pd (_mm_movehl_ps (second.v, second.v)) };
+        detail::tanhInterleaved (lanes);
+        first = _mm_movelh_ps (_mm_cvtpd_ps (lanes[0]), _mm_cvtpd_ps (lanes[1]));
+        second = _mm_movelh_ps (_mm_cvtpd_ps (lanes[2]), _mm_cvtpd_ps (lanes[3]));
+       #else
+        first = tanh4 (first);
+        second = tanh4 (second);
        #endif
     }
 }
