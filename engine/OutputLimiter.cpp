@@ -93,17 +93,8 @@ void OutputLimiter::limitFrames (float* const* channels, int numChannels, int st
 
     if (std::isfinite (g) && release >= 0.0f && release <= 0.5f)
     {
-        // With a finite gain and a release of at most 0.5, the release step from above the
-        // target never falls below it, and from below never passes it: min (step, target)
-        // is then the instant attack and the release in one, without a branch on which of
-        // the two applies. A step lost to rounding lands on the target, as in the general form.
         for (int i = 0; i < length; ++i)
-        {
-            const auto target = targets[i];
-            const auto released = g + (target - g) * release;
-            g = juce::exactlyEqual (released, g) ? target : std::min (released, target);
-            gains[i] = g;
-        }
+            gains[i] = g = stepGain (g, targets[i], release);
     }
     else
     {
@@ -127,8 +118,6 @@ void OutputLimiter::limitFrames (float* const* channels, int numChannels, int st
             {
                 const auto released = current + (target - current) * release;
 
-                // In single precision the release stalls a hair below its target (near 0.99992
-                // at 44.1 kHz), which would keep every later block on this slow path.
                 if (! std::isfinite (released))
                     g = 1.0f;
                 else if (juce::exactlyEqual (released, current))
