@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #if (defined (__SSE2__) || defined (_M_X64)) && ! defined (VESK_ENGINE_PORTABLE)
  #include <emmintrin.h>
@@ -133,7 +134,7 @@ struct Float4
 
     friend Float4 greaterThan (Float4 a, Float4 b) noexcept  { return eachLane (a, b, [] (float x, float y) { return maskOf (x > y); }); }
     friend Float4 lessThan (Float4 a, Float4 b) noexcept     { return eachLane (a, b, [] (float x, float y) { return maskOf (x < y); }); }
-    friend Float4 equalTo (Float4 a, Float4 b) noexcept      { return eachLane (a, b, [] (float x, float y) { return maskOf (x == y); }); }
+    friend Float4 equalTo (Float4 a, Float4 b) noexcept      { return eachLane (a, b, [] (float x, float y) { return maskOf (std::equal_to<float>() (x, y)); }); }
 
     friend Float4 max (Float4 a, Float4 b) noexcept          { return eachLane (a, b, [] (float x, float y) { return (x < y) ? y : x; }); }
     friend Float4 min (Float4 a, Float4 b) noexcept          { return eachLane (a, b, [] (float x, float y) { return (y < x) ? y : x; }); }
