@@ -265,9 +265,9 @@ void BuildUpEngine::process (juce::AudioBuffer<float>& buffer) noexcept
 }
 
 //==============================================================================
-/** What one stage of a sub-block hands to the next. Each array is written for the samples of
-    the sub-block rounded up to a multiple of 4 before anything reads it, so the vector stages
-    never read a float that nothing wrote.
+/** What one stage of a sub-block hands to the next. The arrays that vector stages read are
+    written (or padded with zeros) up to a multiple of four samples first, so that no stage
+    reads a float nothing wrote.
 */
 struct BuildUpEngine::SubBlock
 {

@@ -112,8 +112,9 @@ private:
     void applyLiveMeasurements (EngineTargets&) const noexcept;
 
     // One sub-block, stage by stage: each stage runs over all its samples before the next
-    // starts, so independent filters and channels share vector lanes and the serial parts
-    // overlap. The floats are those of the chain taken one sample at a time.
+    // starts, so that independent filters and channels share vector lanes and no stage's
+    // recurrences wait on another's. The floats are those of the chain taken one sample at a
+    // time, stage after stage.
     struct SubBlock;
     void processSubBlock (float* left, float* right, int length) noexcept;
     void readInput (const float* left, const float* right, int length, SubBlock&) const noexcept;
