@@ -14,16 +14,6 @@ namespace
     constexpr float crossoverDamping = 1.4144272f;   // 1 / 0.707
     constexpr int subBlockSize = 32;
 
-    inline float finiteOrZero (float x) noexcept
-    {
-        return std::isfinite (x) ? x : 0.0f;
-    }
-
-    inline float follow (float value, float input, float attack, float release) noexcept
-    {
-        return value + (input - value) * (input > value ? attack : release);
-    }
-
     inline SvfCoefficients filterFor (float cutoffHz, float q, float sampleRate, float top) noexcept
     {
         const auto f = cutoffHz < 10.0f ? 10.0f : std::min (cutoffHz, top);
