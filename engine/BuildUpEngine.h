@@ -105,7 +105,25 @@ public:
 private:
     bool isHard() const noexcept    { return juce::exactlyEqual (softMode, 0.0f); }
     void refreshTargets() noexcept;
-    void processSamples (float* left, float* right, int start, int length) noexcept;
+
+    // deriveTargets in two parts: what follows from the amount, preset, mode and rate alone,
+    // and what the activity and the band balance then change.
+    EngineTargets deriveAmountTargets (float amount) const noexcept;
+    void applyLiveMeasurements (EngineTargets&) const noexcept;
+
+    // One sub-block, stage by stage: each stage runs over all its samples before the next
+    // starts, so that independent filters and channels share vector lanes and no stage's
+    // recurrences wait on another's. The floats are those of the chain taken one sample at a
+    // time, stage after stage.
+    struct SubBlock;
+    void processSubBlock (float* left, float* right, int length) noexcept;
+    void readInput (const float* left, const float* right, int length, SubBlock&) const noexcept;
+    template <int range> void runFilters (int length, SubBlock&) noexcept;
+    template <int range, bool checked> bool runFilterPass (int length, SubBlock&) noexcept;
+    void applyDrive (int length, SubBlock&) const noexcept;
+    void addTone (int length, SubBlock&) noexcept;
+    void runSpaceWidthAndDc (int length, SubBlock&) noexcept;
+    void writeOutput (float* left, float* right, int length, const SubBlock&) const noexcept;
 
     //==============================================================================
     double sampleRate = 44100.0;
@@ -157,6 +175,10 @@ private:
 
     SpaceDelay delay;
     OutputLimiter limiter;
+
+    // The amount part of the targets, and the bits of the smoothed amount it was made for.
+    EngineTargets amountTargets;
+    uint32_t amountOfTargets = 0;
 
     // Drive normalisation, tanhf (1 + 8 * drive), cached with the targets it belongs to.
     float driveQ = 1.0f;

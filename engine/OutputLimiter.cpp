@@ -1,6 +1,14 @@
 #include "OutputLimiter.h"
 
+#include "Float4.h"
+
+#include <algorithm>
 #include <cmath>
+
+namespace
+{
+    constexpr int framesPerPass = 64;
+}
 
 void OutputLimiter::setCeiling (float newCeiling) noexcept
 {
@@ -13,13 +21,16 @@ bool OutputLimiter::blockNeedsNoLimiting (float* const* channels, int numChannel
     if (! (gain >= 0.999999f))
         return false;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const auto x = channels[ch][i];
+    const Float4 limit (ceiling);
 
-            if (! std::isfinite (x) || std::abs (x) > ceiling)
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        for (int i = 0; i < numSamples; i += 4)
+        {
+            // |x| <= ceiling is false for NaN and infinity too.
+            const auto magnitude = abs (Float4::loadUpTo4 (channels[ch] + i, numSamples - i));
+
+            if (! allLanes (lessThan (magnitude, limit) | equalTo (magnitude, limit)))
                 return false;
         }
     }
@@ -40,59 +51,99 @@ void OutputLimiter::process (juce::AudioBuffer<float>& buffer) noexcept
     if (blockNeedsNoLimiting (channels, numChannels, numSamples))
         return;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += framesPerPass)
+        limitFrames (channels, numChannels, start, std::min (framesPerPass, numSamples - start));
+}
+
+void OutputLimiter::limitFrames (float* const* channels, int numChannels, int start, int length) noexcept
+{
+    // Frame by frame, the limiter sanitises every channel's sample, takes the frame's peak,
+    // steps the gain and writes the clipped samples. Only the gain is serial, so the other
+    // steps run over all the frames of a pass, four at a time.
+    alignas (16) float peaks[framesPerPass], targets[framesPerPass], gains[framesPerPass];
+    const auto padded = (length + 3) & ~3;
+    const Float4 limit (ceiling), one (1.0f);
+
+    for (int i = 0; i < padded; i += 4)
+        Float4().store (peaks + i);
+
+    for (int ch = 0; ch < numChannels; ++ch)
     {
-        auto framePeak = 0.0f;
+        auto* const x = channels[ch] + start;
 
-        for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < length; i += 4)
         {
-            auto& x = channels[ch][i];
-
-            if (! std::isfinite (x))
-                x = 0.0f;
-
-            framePeak = std::max (framePeak, std::abs (x));
+            auto v = Float4::loadUpTo4 (x + i, length - i);
+            v = v & isFinite (v);
+            v.storeUpTo4 (x + i, length - i);
+            max (Float4::load (peaks + i), abs (v)).store (peaks + i);
         }
+    }
 
-        auto current = gain;
+    // ceiling / peak above the ceiling, else 1. The division only sees finite peaks above
+    // the ceiling, so the target is always finite.
+    for (int i = 0; i < padded; i += 4)
+    {
+        const auto peak = Float4::load (peaks + i);
+        select (greaterThan (peak, limit), limit / max (peak, limit), one).store (targets + i);
+    }
 
-        if (! std::isfinite (framePeak) || ! std::isfinite (gain))
+    auto g = gain;
+    const auto release = releaseCoeff;
+
+    if (std::isfinite (g) && release >= 0.0f && release <= 0.5f)
+    {
+        for (int i = 0; i < length; ++i)
+            gains[i] = g = stepGain (g, targets[i], release);
+    }
+    else
+    {
+        for (int i = 0; i < length; ++i)
         {
-            framePeak = ceiling;
-            current = 1.0f;
-        }
+            // Frame peaks are finite here (every sample was), so only the gain can be not.
+            auto current = g;
+            auto target = targets[i];
 
-        auto target = framePeak > ceiling ? ceiling / framePeak : 1.0f;
+            if (! std::isfinite (peaks[i]) || ! std::isfinite (g))
+            {
+                current = 1.0f;
+                target = 1.0f;
+            }
 
-        if (! std::isfinite (target))
-            target = 0.0f;
-
-        if (current > target)
-        {
-            gain = target;
-        }
-        else
-        {
-            const auto released = current + (target - current) * releaseCoeff;
-
-            // In single precision the release stalls a hair below its target (near 0.99992
-            // at 44.1 kHz), which would keep every later block on this slow path.
-            if (! std::isfinite (released))
-                gain = 1.0f;
-            else if (juce::exactlyEqual (released, current))
-                gain = target;
+            if (current > target)
+            {
+                g = target;
+            }
             else
-                gain = released;
+            {
+                const auto released = current + (target - current) * release;
+
+                if (! std::isfinite (released))
+                    g = 1.0f;
+                else if (juce::exactlyEqual (released, current))
+                    g = target;
+                else
+                    g = released;
+            }
+
+            gains[i] = g;
         }
+    }
 
-        for (int ch = 0; ch < numChannels; ++ch)
+    gain = g;
+
+    for (int i = length; i < padded; ++i)
+        gains[i] = 0.0f;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* const x = channels[ch] + start;
+
+        for (int i = 0; i < length; i += 4)
         {
-            auto y = gain * channels[ch][i];
-
-            if (! std::isfinite (y))
-                y = 0.0f;
-
-            channels[ch][i] = juce::jlimit (-ceiling, ceiling, y);
+            auto y = Float4::load (gains + i) * Float4::loadUpTo4 (x + i, length - i);
+            y = y & isFinite (y);
+            min (max (y, -limit), limit).storeUpTo4 (x + i, length - i);
         }
     }
 }

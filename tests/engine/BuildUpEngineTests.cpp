@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
+#include <xmmintrin.h>
 
 TEST (EnginePrepare, SanitisesItsInputsAndSizesTheDelayLines)
 {
@@ -149,6 +152,45 @@ TEST (ParkMillerNoise, MatchesTheMinimalStandardSequence)
     EXPECT_EQ (ParkMillerNoise::toSample (1073741824u), 0.0f);
     EXPECT_GE (ParkMillerNoise::toSample (1u), -1.0f);
     EXPECT_LE (ParkMillerNoise::toSample (2147483646u), 1.0f);
+}
+
+TEST (ParkMillerNoise, FastFormsGiveTheSameValues)
+{
+    // next against the plain modulo for edge seeds and a spread of others; the pair of
+    // generators against next, and its samples against the double conversion, in every
+    // rounding mode.
+    std::vector<uint32_t> seeds { 0u, 1u, 2147483646u, 2147483647u, 2147483648u, 4294967295u };
+
+    for (uint32_t s = 12345u, i = 0; i < 200000; ++i)
+        seeds.push_back (s = s * 2654435761u + 1013904223u);
+
+    for (auto s : seeds)
+        ASSERT_EQ (ParkMillerNoise::next (s), (uint32_t) (((uint64_t) s * 16807u) % 2147483647u)) << s;
+
+    const auto saved = _mm_getcsr();
+
+    for (auto rounding : { 0x0000u, 0x2000u, 0x4000u, 0x6000u })
+    {
+        _mm_setcsr ((saved & ~0x6000u) | rounding);
+
+        for (size_t i = 0; i + 1 < seeds.size(); i += 2)
+        {
+            ParkMillerNoise::Pair pair (seeds[i], seeds[i + 1]);
+            pair.step();
+            const auto a = ParkMillerNoise::next (seeds[i]), b = ParkMillerNoise::next (seeds[i + 1]);
+            const auto samples = pair.samples();
+            const float got[] = { samples.get<0>(), samples.get<2>() };
+            const float expected[] = { ParkMillerNoise::toSample (a), ParkMillerNoise::toSample (b) };
+
+            if (pair.left() != a || pair.right() != b || std::memcmp (got, expected, sizeof got) != 0)
+            {
+                _mm_setcsr (saved);
+                FAIL() << seeds[i] << ", " << seeds[i + 1] << " with rounding " << std::hex << rounding;
+            }
+        }
+    }
+
+    _mm_setcsr (saved);
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -65,4 +66,48 @@ TEST (FastTanh, EdgeValues)
     FastTanh::tanhPair (a, b);
     EXPECT_NEAR (a, 1.0e-20f, 1.0e-16f);
     EXPECT_NEAR (b, -3.0e-12f, 1.0e-16f);
+}
+
+TEST (FastTanh, AllFormsGiveTheSameFloats)
+{
+    // The four- and eight-value forms and the portable scalar form against the pair form, bit
+    // for bit, over the sweep above plus the edge values.
+    std::vector<float> values { 0.0f, -0.0f, 1.0e-40f, -1.0e-40f, std::numeric_limits<float>::max(),
+                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 20.0f, -20.0f };
+
+    for (auto x = 1.0e-30f; x < 30.0f; x = std::nextafter (x + x * 3.0e-4f, 100.0f))
+    {
+        values.push_back (x);
+        values.push_back (-x * 0.75f);
+    }
+
+    while (values.size() % 8 != 0)
+        values.push_back (0.5f);
+
+    const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+
+    for (size_t i = 0; i < values.size(); i += 8)
+    {
+        alignas (16) float eight[8], four[8], pair[8];
+
+        for (int k = 0; k < 8; ++k)
+            eight[k] = four[k] = pair[k] = values[i + (size_t) k];
+
+        auto first = Float4::load (eight), second = Float4::load (eight + 4);
+        FastTanh::tanh8 (first, second);
+        first.store (eight);
+        second.store (eight + 4);
+        FastTanh::tanh4 (Float4::load (four)).store (four);
+        FastTanh::tanh4 (Float4::load (four + 4)).store (four + 4);
+
+        for (int k = 0; k < 8; k += 2)
+            FastTanh::tanhPair (pair[k], pair[k + 1]);
+
+        for (int k = 0; k < 8; ++k)
+        {
+            const auto x = values[i + (size_t) k];
+            ASSERT_TRUE (same (eight[k], pair[k]) && same (four[k], pair[k])) << x;
+            ASSERT_TRUE (same (FastTanh::detail::tanhOne (x), pair[k])) << x;
+        }
+    }
 }

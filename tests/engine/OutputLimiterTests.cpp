@@ -1,4 +1,7 @@
+#include "ReferenceEngine.h"
+
 #include "engine/OutputLimiter.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -155,5 +158,53 @@ TEST (OutputLimiter, CeilingIsClamped)
     {
         limiter.setCeiling (in);
         EXPECT_EQ (limiter.ceiling, out) << in;
+    }
+}
+
+TEST (OutputLimiter, MatchesTheFrameByFrameForm)
+{
+    // Loud material with hostile samples, in blocks of awkward lengths, for every channel count
+    // up to three, from a gain at rest, releasing or broken, with the usual release and with
+    // releases that take the general path.
+    const struct { int channels; float release, startGain; } cases[] = {
+        { 2, 3.4718e-4f, 1.0f }, { 1, 3.4718e-4f, 0.5f }, { 3, 3.4718e-4f, qnan }, { 2, 0.5f, 0.2f },
+        { 2, 0.75f, 1.0f }, { 1, 1.0f, 0.3f }, { 3, 0.9999999f, 2.0f }, { 2, qnan, 0.5f },
+    };
+    const int lengths[] = { 1, 3, 4, 5, 63, 64, 65, 512, 4096 };
+    const float specials[] = { qnan, inf, -inf, 1.0e30f, std::numeric_limits<float>::max(), 1.0e-40f, -0.0f };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.channels << " channels, release " << c.release << ", gain " << c.startGain);
+        auto limiter = makeLimiter();
+        ReferenceLimiter reference;
+        reference.ceiling = limiter.ceiling;
+        limiter.releaseCoeff = reference.releaseCoeff = c.release;
+        limiter.gain = reference.gain = c.startGain;
+
+        TestSignals::Lcg rng;
+        auto block = 0;
+
+        for (auto length : lengths)
+        {
+            for (int repeat = 0; repeat < 3; ++repeat, ++block)
+            {
+                juce::AudioBuffer<float> fast (c.channels, length);
+                const auto level = block % 4 == 0 ? 0.5f : 2.5f;   // now and then a block that needs no limiting
+
+                for (int ch = 0; ch < c.channels; ++ch)
+                    for (int i = 0; i < length; ++i)
+                        fast.setSample (ch, i, (i * 13 + ch + block) % 97 == 5 ? specials[(size_t) (i + block) % 7]
+                                                                             : level * rng.nextBipolar());
+
+                juce::AudioBuffer<float> slow (fast);
+                limiter.process (fast);
+                reference.process (slow);
+
+                ASSERT_TRUE (TestSignals::bitIdentical (fast, slow)) << "block " << block << " of " << length;
+                ASSERT_TRUE (juce::exactlyEqual (limiter.gain, reference.gain)
+                             || (std::isnan (limiter.gain) && std::isnan (reference.gain))) << "block " << block;
+            }
+        }
     }
 }
