@@ -55,6 +55,15 @@ public:
         parameter->setValueNotifyingHost (normalisedValue);
     }
 
+    /** A saved state that the host hands over, loaded as JUCE's VST3 wrapper loads one: nothing
+        that the load changes is sent back to the host, gestures included.
+    */
+    void hostLoadsState (const juce::MemoryBlock& state)
+    {
+        const juce::ScopedValueSetter<bool> loading (hostIsLoadingState, true);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
     void note (const juce::String& text)    { events.push_back ({ Kind::note, text }); }
 
     void clear()
@@ -128,7 +137,7 @@ public:
     //==============================================================================
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override
     {
-        if (hostIsWriting)
+        if (hostIsWriting || hostIsLoadingState)
             return;
 
         const auto id = idOf (index);
@@ -142,6 +151,9 @@ public:
 
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
     {
+        if (hostIsLoadingState)
+            return;
+
         const auto id = idOf (index);
         checkMessageThread (id);
 
@@ -154,6 +166,9 @@ public:
 
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
     {
+        if (hostIsLoadingState)
+            return;
+
         const auto id = idOf (index);
         checkMessageThread (id);
 
@@ -215,4 +230,5 @@ private:
     juce::StringArray errors;
     std::map<juce::String, bool> openGestures;
     bool hostIsWriting = false;
+    bool hostIsLoadingState = false;
 };
