@@ -185,17 +185,31 @@ private:
     juce::AudioProcessorParameter* findParameter (const juce::String& parameterID) const
     {
         for (auto* parameter : processor.getParameters())
-            if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-                if (withID->paramID == parameterID)
-                    return parameter;
+            if (idOf (parameter) == parameterID)
+                return parameter;
 
         return nullptr;
     }
 
+    /** The plug-in's own parameter ID; a hosted plug-in's parameters (JUCE's VST3 hosting) carry
+        only the format's numeric IDs, so there the name in lower case stands for it ("Amount" is
+        "amount").
+    */
+    static juce::String idOf (juce::AudioProcessorParameter* parameter)
+    {
+        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            return withID->paramID;
+
+        if (dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter) != nullptr)
+            return parameter->getName (100).toLowerCase();
+
+        return {};
+    }
+
     juce::String idOf (int index) const
     {
-        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]))
-            return withID->paramID;
+        if (auto id = idOf (processor.getParameters()[index]); id.isNotEmpty())
+            return id;
 
         return "#" + juce::String (index);
     }

@@ -151,7 +151,7 @@ bool pressKey (void* nativeWindow, unsigned long keysym, bool ctrl, bool shift)
     return true;
 }
 
-unsigned long findChildWindowOfSize (unsigned long parentWindow, int width, int height)
+unsigned long findInnermostWindowOfSize (unsigned long parentWindow, int width, int height, int minimumDepth)
 {
     auto* display = connection.display;
 
@@ -169,13 +169,14 @@ unsigned long findChildWindowOfSize (unsigned long parentWindow, int width, int 
 
     for (unsigned int i = 0; i < numChildren && found == 0; ++i)
     {
+        const auto inner = findInnermostWindowOfSize (children[i], width, height, minimumDepth - 1);
         XWindowAttributes attributes {};
 
-        if (XGetWindowAttributes (display, children[i], &attributes) != 0
-            && attributes.width == width && attributes.height == height)
+        if (inner != 0)
+            found = inner;
+        else if (minimumDepth <= 1 && XGetWindowAttributes (display, children[i], &attributes) != 0
+                 && attributes.width == width && attributes.height == height && attributes.map_state == IsViewable)
             found = children[i];
-        else
-            found = findChildWindowOfSize (children[i], width, height);
     }
 
     if (children != nullptr)

@@ -40,8 +40,10 @@ namespace X11TestDisplay
     */
     bool pressKey (void* nativeWindow, unsigned long keysym, bool ctrl = false, bool shift = false);
 
-    /** The first window below the given one, depth first, whose size is width x height; 0 when
-        there is none. Finds the window a plug-in put inside its host's window.
+    /** The innermost mapped window below the given one whose size is width x height (the first
+        such chain, depth first), at least minimumDepth levels down (1 for a child); 0 when there
+        is none. Finds the window that a plug-in put inside its host's window, below the host's
+        own containers of the same size.
     */
-    unsigned long findChildWindowOfSize (unsigned long parentWindow, int width, int height);
+    unsigned long findInnermostWindowOfSize (unsigned long parentWindow, int width, int height, int minimumDepth = 1);
 }
