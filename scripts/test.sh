@@ -4,8 +4,9 @@
 #   build-asan   clang, AddressSanitizer + UndefinedBehaviorSanitizer: the engine's, the
 #                processor's and the editor's tests, and the saved-state fuzzer for a bounded time
 #   build-tsan   ThreadSanitizer: the processor's tests, among them save, load and audio on
-#                three threads, and the services' tests (the network pool and its jobs, the
-#                settings file)
+#                three threads, the services' tests (the network pool and its jobs, the
+#                settings file) and the editor's (editors opened and closed while another
+#                thread automates the choices; its window tests skip there, without a display)
 # Run scripts/setup.sh first on a fresh machine.
 #   VESK_SKIP_SANITIZERS=1   only the main build
 #   VESK_FUZZ_SECONDS=N      fuzzing time (default 60)
@@ -75,9 +76,9 @@ if [ -z "${VESK_SKIP_SANITIZERS:-}" ]; then
     TSAN="$BUILD-tsan"
     configure "$TSAN" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_SANITIZE=thread -DVESK_BUILD_BENCHMARKS=OFF
     log "Building with ThreadSanitizer"
-    cmake --build "$TSAN" -j "$JOBS" --target vesk_processor_tests vesk_services_tests
-    log "Running the processor's and the services' tests with ThreadSanitizer"
-    run ctest --test-dir "$TSAN" --output-on-failure -j "$JOBS" -L 'processor|services'
+    cmake --build "$TSAN" -j "$JOBS" --target vesk_processor_tests vesk_services_tests vesk_editor_tests
+    log "Running the processor's, the services' and the editor's tests with ThreadSanitizer"
+    run env -u DISPLAY ctest --test-dir "$TSAN" --output-on-failure -j "$JOBS" -L 'processor|services|editor'
 fi
 
 exit $status
