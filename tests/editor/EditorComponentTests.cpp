@@ -166,6 +166,7 @@ TEST_F (EditorFixture, ShortcutsWithEmptyStacksAreStillHandled)
 //==============================================================================
 TEST_F (EditorFixture, ABurstOfChoiceChangesIsOneRefreshAndTheAmountNone)
 {
+    Access::stopTimers (*editor);
     Access::pollChoices (*editor);
     const auto start = Access::refreshCount (*editor);
 

@@ -88,6 +88,7 @@ TEST (EditorLifetime, AChoiceChangeOffTheMessageThreadOnlyMovesACounter)
 {
     VeskAudioProcessor processor;
     EditorComponent editor (processor);
+    Access::stopTimers (editor);
 
     // JUCE's listener lists allocate once, on their first call; the steady state is what counts.
     for (const auto* id : choiceIDs)

@@ -49,6 +49,9 @@ struct EditorComponentTestAccess
     /** One tick of the choice poll and of the 2-second timer, without waiting for them. */
     static void pollChoices (EditorComponent& e)                    { e.pollChoiceChanges(); }
     static void timerTick (EditorComponent& e)                      { e.timerCallback(); }
+
+    /** Leaves the ticks to the test alone: a slow machine may otherwise reach one in between. */
+    static void stopTimers (EditorComponent& e)                     { e.stopTimer(); e.choicePoll.stopTimer(); }
 };
 
 using Access = EditorComponentTestAccess;

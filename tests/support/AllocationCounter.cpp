@@ -15,16 +15,6 @@
 
 namespace
 {
-    std::atomic<long long> liveBlocks { 0 };
-
-    inline void* counted (void* block) noexcept
-    {
-        if (block != nullptr)
-            liveBlocks.fetch_add (1, std::memory_order_relaxed);
-
-        return block;
-    }
-
     thread_local bool counting = false;
     thread_local std::size_t allocations = 0;
 
@@ -85,6 +75,19 @@ void operator delete[] (void* p, std::size_t) noexcept                  { std::f
 #else
 // glibc lets a program interpose the C allocator: counting there catches operator new and
 // JUCE's HeapBlock alike.
+namespace
+{
+    std::atomic<long long> liveBlocks { 0 };
+
+    inline void* counted (void* block) noexcept
+    {
+        if (block != nullptr)
+            liveBlocks.fetch_add (1, std::memory_order_relaxed);
+
+        return block;
+    }
+}
+
 bool canCountLiveHeapBlocks() noexcept     { return true; }
 long long getLiveHeapBlocks() noexcept      { return liveBlocks.load(); }
 

@@ -39,7 +39,7 @@ namespace
 //==============================================================================
 EditorComponent::EditorComponent (VeskAudioProcessor& p)
     : AudioProcessorEditor (p),
-      processor (p),
+      processorRef (p),
       modeSelector (p.parameters),
       fieldSelector (p.parameters, ParameterIds::field, "Field", { "Full", "Mono", "Stereo" },
                      "Full, the center, or the sides."),
@@ -120,11 +120,11 @@ EditorComponent::EditorComponent (VeskAudioProcessor& p)
     modal.onVisibilityChanged = [this] (bool isShown) { modalVisibilityChanged (isShown); };
 
     // Taken before the first refresh: a change that lands in between is picked up by the poll.
-    lastChoiceChangeCount = processor.getChoiceChangeCount();
+    lastChoiceChangeCount = processorRef.getChoiceChangeCount();
 
     updateUndoRedoButtons();
     refreshFromProcessor();
-    lastStateRestoreCount = processor.getStateRestoreCount();
+    lastStateRestoreCount = processorRef.getStateRestoreCount();
 
     hoverInfoController.attach();
     loadSettings();
@@ -246,7 +246,7 @@ void EditorComponent::pollChoiceChanges()
     checkForStateRestore();
 
     // Any number of changes since the last tick make one refresh.
-    const auto count = processor.getChoiceChangeCount();
+    const auto count = processorRef.getChoiceChangeCount();
 
     if (count != lastChoiceChangeCount)
     {
@@ -257,7 +257,7 @@ void EditorComponent::pollChoiceChanges()
 
 void EditorComponent::checkForStateRestore()
 {
-    const auto count = processor.getStateRestoreCount();
+    const auto count = processorRef.getStateRestoreCount();
 
     if (count == lastStateRestoreCount)
         return;
@@ -273,12 +273,12 @@ void EditorComponent::checkForStateRestore()
 //==============================================================================
 ParameterSnapshot EditorComponent::captureSnapshot()
 {
-    return captureParameterSnapshot (processor.parameters);
+    return captureParameterSnapshot (processorRef.parameters);
 }
 
 void EditorComponent::applySnapshot (const ParameterSnapshot& snapshot)
 {
-    writeParameterSnapshot (processor.parameters, snapshot);
+    writeParameterSnapshot (processorRef.parameters, snapshot);
     refreshFromProcessor();
     updateUndoRedoButtons();
 }
@@ -382,10 +382,10 @@ void EditorComponent::selectNextPreset()
 
 void EditorComponent::stepPreset (int offset)
 {
-    const auto next = (processor.getPresetIndex() + offset) % numPresets;
+    const auto next = (processorRef.getPresetIndex() + offset) % numPresets;
 
     beginHistoryGesture();
-    setChoiceParameterIndex (processor.parameters, ParameterIds::preset, next, numPresets);
+    setChoiceParameterIndex (processorRef.parameters, ParameterIds::preset, next, numPresets);
     applyPresetDefaults (next);
     endHistoryGesture();
 }
@@ -394,19 +394,19 @@ void EditorComponent::applyPresetDefaults (int presetIndex)
 {
     const auto& preset = getPresetDefinition (presetIndex);
 
-    setChoiceParameterIndex (processor.parameters, ParameterIds::mode, preset.defaultMode, 2);
-    setChoiceParameterIndex (processor.parameters, ParameterIds::field, preset.defaultField, 3);
-    setChoiceParameterIndex (processor.parameters, ParameterIds::range, preset.defaultRange, 4);
+    setChoiceParameterIndex (processorRef.parameters, ParameterIds::mode, preset.defaultMode, 2);
+    setChoiceParameterIndex (processorRef.parameters, ParameterIds::field, preset.defaultField, 3);
+    setChoiceParameterIndex (processorRef.parameters, ParameterIds::range, preset.defaultRange, 4);
 }
 
 void EditorComponent::refreshFromProcessor()
 {
     ++refreshCount;
 
-    const auto mode = processor.getModeIndex();
-    const auto presetIndex = processor.getPresetIndex();
-    const auto field = processor.getFieldIndex();
-    const auto range = processor.getRangeIndex();
+    const auto mode = processorRef.getModeIndex();
+    const auto presetIndex = processorRef.getPresetIndex();
+    const auto field = processorRef.getFieldIndex();
+    const auto range = processorRef.getRangeIndex();
     const auto& preset = getPresetDefinition (presetIndex);
 
     if (presetIndex != lastShownPresetIndex)

@@ -141,7 +141,8 @@ private:
     void updateUpdateIndicator();
 
     //==============================================================================
-    VeskAudioProcessor& processor;
+    // The base class holds the same processor as a plain AudioProcessor.
+    VeskAudioProcessor& processorRef;
 
     CustomLookAndFeel customLookAndFeel;
     PluginHeader header;
