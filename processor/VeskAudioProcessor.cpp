@@ -41,9 +41,16 @@ VeskAudioProcessor::VeskAudioProcessor()
     rawPreset = parameters.getRawParameterValue (ParameterIds::preset);
     rawField  = parameters.getRawParameterValue (ParameterIds::field);
     rawRange  = parameters.getRawParameterValue (ParameterIds::range);
+
+    for (const auto* id : { ParameterIds::mode, ParameterIds::preset, ParameterIds::field, ParameterIds::range })
+        parameters.addParameterListener (id, &choiceChangeCounter);
 }
 
-VeskAudioProcessor::~VeskAudioProcessor() = default;
+VeskAudioProcessor::~VeskAudioProcessor()
+{
+    for (const auto* id : { ParameterIds::mode, ParameterIds::preset, ParameterIds::field, ParameterIds::range })
+        parameters.removeParameterListener (id, &choiceChangeCounter);
+}
 
 //==============================================================================
 const juce::String VeskAudioProcessor::getName() const       { return "Vesk1"; }
@@ -118,10 +125,7 @@ bool VeskAudioProcessor::producesMidi() const                { return false; }
 bool VeskAudioProcessor::supportsMPE() const                 { return false; }
 bool VeskAudioProcessor::isMidiEffect() const                { return false; }
 
-juce::AudioProcessorEditor* VeskAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
+// createEditor is defined in CreateEditor.cpp, so that these sources never see the editor.
 
 bool VeskAudioProcessor::hasEditor() const                   { return true; }
 

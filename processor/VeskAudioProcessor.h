@@ -59,6 +59,12 @@ public:
     /** Moves on by one with every accepted state load. */
     uint64_t getStateRestoreCount() const noexcept      { return stateRestoreCount.load(); }
 
+    /** Moves on with every change of "mode", "preset", "field" or "range", from whatever thread
+        made it; "amount" does not move it. An open editor polls it to follow the choices, since
+        a change may arrive on the audio thread, where nothing may wait or post a message.
+    */
+    uint64_t getChoiceChangeCount() const noexcept      { return choiceChangeCounter.count.load(); }
+
     /** True while a reset waits for the next audio block. */
     bool isResetPending() const noexcept                { return resetRequested.load(); }
 
@@ -68,6 +74,16 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
+    /** Registered for the four choices for the processor's whole life, so that no editor ever
+        adds or removes a listener while the audio thread may be calling it. Only counts.
+    */
+    struct ChoiceChangeCounter final : public juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float) override    { count.fetch_add (1); }
+
+        std::atomic<uint64_t> count { 0 };
+    };
+
     void routeInputs (juce::AudioBuffer<float>& buffer) const noexcept;
 
     BuildUpEngine engine;
@@ -79,6 +95,8 @@ private:
     std::atomic<float>* rawRange = nullptr;
 
     std::atomic<bool> resetRequested { false };
+
+    ChoiceChangeCounter choiceChangeCounter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskAudioProcessor)
 };

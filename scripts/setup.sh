@@ -23,7 +23,7 @@ as_root() {
 PACKAGES=(
     cmake ninja-build g++ pkg-config dpkg-dev patch ccache
     libasound2-dev libfreetype-dev libfontconfig1-dev
-    libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev libxcomposite-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev libxcomposite-dev libxtst-dev
     libcurl4-openssl-dev libgl-dev libjpeg-dev libpng-dev zlib1g-dev
     libgtest-dev libbenchmark-dev xvfb xauth fonts-jetbrains-mono
     clang libclang-rt-14-dev

@@ -5,8 +5,10 @@
 #                processor's, the editor's and the services' tests (the HTTPS ones among them),
 #                and the saved-state and manifest fuzzers for a bounded time each
 #   build-tsan   ThreadSanitizer: the processor's tests, among them save, load and audio on
-#                three threads, and the services' tests (the network pool and its jobs, the
-#                settings file, the response reader's watchdog; not the HTTPS ones)
+#                three threads, the services' tests (the network pool and its jobs, the
+#                settings file, the response reader's watchdog; not the HTTPS ones) and the
+#                editor's (editors opened and closed while another thread automates the
+#                choices; its window tests skip there, without a display)
 # Run scripts/setup.sh first on a fresh machine.
 #   VESK_SKIP_SANITIZERS=1   only the main build
 #   VESK_FUZZ_SECONDS=N      saved-state fuzzing time (default 60)
@@ -86,9 +88,9 @@ if [ -z "${VESK_SKIP_SANITIZERS:-}" ]; then
     TSAN="$BUILD-tsan"
     configure "$TSAN" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_SANITIZE=thread -DVESK_BUILD_BENCHMARKS=OFF
     log "Building with ThreadSanitizer"
-    cmake --build "$TSAN" -j "$JOBS" --target vesk_processor_tests vesk_services_tests
-    log "Running the processor's and the services' tests with ThreadSanitizer"
-    run ctest --test-dir "$TSAN" --output-on-failure -j "$JOBS" -L 'processor|services'
+    cmake --build "$TSAN" -j "$JOBS" --target vesk_processor_tests vesk_services_tests vesk_editor_tests
+    log "Running the processor's, the services' and the editor's tests with ThreadSanitizer"
+    run env -u DISPLAY ctest --test-dir "$TSAN" --output-on-failure -j "$JOBS" -L 'processor|services|editor'
 fi
 
 exit $status

@@ -153,6 +153,34 @@ TEST (ProcessorAudio, ChoiceGettersSanitiseRawValues)
     }
 }
 
+// An open editor follows the choices by watching this counter; it must see every change,
+// whatever made it, and nothing of the amount (the knob follows that by itself).
+TEST (ProcessorAudio, EveryChoiceChangeMovesTheChoiceCounterAndTheAmountNever)
+{
+    VeskAudioProcessor processor;
+    const auto start = processor.getChoiceChangeCount();
+
+    processor.parameters.getParameter ("amount")->setValueNotifyingHost (0.7f);
+    EXPECT_EQ (processor.getChoiceChangeCount(), start);
+
+    for (const auto* id : { "mode", "preset", "field", "range" })
+        processor.parameters.getParameter (id)->setValueNotifyingHost (1.0f);
+
+    EXPECT_EQ (processor.getChoiceChangeCount(), start + 4);
+
+    // The same value again is no change.
+    processor.parameters.getParameter ("mode")->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (processor.getChoiceChangeCount(), start + 4);
+
+    // A loaded state moves it for each choice it changes.
+    VeskAudioProcessor fresh;
+    juce::MemoryBlock state;
+    fresh.getStateInformation (state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (processor.getChoiceChangeCount(), start + 8);
+    EXPECT_EQ (processor.getPresetIndex(), 0);
+}
+
 TEST (ProcessorAudio, ARestartStartsFromTheFirstBlocksAmount)
 {
     // Running fully wet, then the host restarts the processor in one of the orders hosts use

@@ -55,6 +55,15 @@ public:
         parameter->setValueNotifyingHost (normalisedValue);
     }
 
+    /** A saved state that the host hands over, loaded as JUCE's VST3 wrapper loads one: nothing
+        that the load changes is sent back to the host, gestures included.
+    */
+    void hostLoadsState (const juce::MemoryBlock& state)
+    {
+        const juce::ScopedValueSetter<bool> loading (hostIsLoadingState, true);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
     void note (const juce::String& text)    { events.push_back ({ Kind::note, text }); }
 
     void clear()
@@ -128,7 +137,7 @@ public:
     //==============================================================================
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override
     {
-        if (hostIsWriting)
+        if (hostIsWriting || hostIsLoadingState)
             return;
 
         const auto id = idOf (index);
@@ -142,6 +151,9 @@ public:
 
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
     {
+        if (hostIsLoadingState)
+            return;
+
         const auto id = idOf (index);
         checkMessageThread (id);
 
@@ -154,6 +166,9 @@ public:
 
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
     {
+        if (hostIsLoadingState)
+            return;
+
         const auto id = idOf (index);
         checkMessageThread (id);
 
@@ -170,17 +185,31 @@ private:
     juce::AudioProcessorParameter* findParameter (const juce::String& parameterID) const
     {
         for (auto* parameter : processor.getParameters())
-            if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-                if (withID->paramID == parameterID)
-                    return parameter;
+            if (idOf (parameter) == parameterID)
+                return parameter;
 
         return nullptr;
     }
 
+    /** The plug-in's own parameter ID; a hosted plug-in's parameters (JUCE's VST3 hosting) carry
+        only the format's numeric IDs, so there the name in lower case stands for it ("Amount" is
+        "amount").
+    */
+    static juce::String idOf (juce::AudioProcessorParameter* parameter)
+    {
+        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            return withID->paramID;
+
+        if (dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter) != nullptr)
+            return parameter->getName (100).toLowerCase();
+
+        return {};
+    }
+
     juce::String idOf (int index) const
     {
-        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]))
-            return withID->paramID;
+        if (auto id = idOf (processor.getParameters()[index]); id.isNotEmpty())
+            return id;
 
         return "#" + juce::String (index);
     }
@@ -215,4 +244,5 @@ private:
     juce::StringArray errors;
     std::map<juce::String, bool> openGestures;
     bool hostIsWriting = false;
+    bool hostIsLoadingState = false;
 };

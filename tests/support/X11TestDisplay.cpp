@@ -2,6 +2,8 @@
 #include "X11TestDisplay.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -104,5 +106,82 @@ bool click (void* nativeWindow, int x, int y, Button button)
     XSendEvent (display, window, True, ButtonReleaseMask, reinterpret_cast<XEvent*> (&release));
     XSync (display, False);
     return true;
+}
+
+bool focusWindow (void* nativeWindow)
+{
+    auto* display = connection.display;
+
+    if (display == nullptr || nativeWindow == nullptr)
+        return false;
+
+    XSetInputFocus (display, (::Window) reinterpret_cast<std::uintptr_t> (nativeWindow), RevertToParent, CurrentTime);
+    XSync (display, False);
+    return true;
+}
+
+bool pressKey (void* nativeWindow, unsigned long keysym, bool ctrl, bool shift)
+{
+    auto* display = connection.display;
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+    if (display == nullptr || nativeWindow == nullptr
+        || ! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+        return false;
+
+    const auto window = (::Window) reinterpret_cast<std::uintptr_t> (nativeWindow);
+    XSetInputFocus (display, window, RevertToParent, CurrentTime);
+    XSync (display, False);
+
+    const auto send = [display] (KeySym sym, bool down)
+    {
+        XTestFakeKeyEvent (display, XKeysymToKeycode (display, sym), down ? True : False, CurrentTime);
+    };
+
+    if (ctrl)   send (XK_Control_L, true);
+    if (shift)  send (XK_Shift_L, true);
+
+    send ((KeySym) keysym, true);
+    send ((KeySym) keysym, false);
+
+    if (shift)  send (XK_Shift_L, false);
+    if (ctrl)   send (XK_Control_L, false);
+
+    XSync (display, False);
+    return true;
+}
+
+unsigned long findInnermostWindowOfSize (unsigned long parentWindow, int width, int height, int minimumDepth)
+{
+    auto* display = connection.display;
+
+    if (display == nullptr || parentWindow == 0)
+        return 0;
+
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int numChildren = 0;
+
+    if (XQueryTree (display, (::Window) parentWindow, &root, &parent, &children, &numChildren) == 0)
+        return 0;
+
+    unsigned long found = 0;
+
+    for (unsigned int i = 0; i < numChildren && found == 0; ++i)
+    {
+        const auto inner = findInnermostWindowOfSize (children[i], width, height, minimumDepth - 1);
+        XWindowAttributes attributes {};
+
+        if (inner != 0)
+            found = inner;
+        else if (minimumDepth <= 1 && XGetWindowAttributes (display, children[i], &attributes) != 0
+                 && attributes.width == width && attributes.height == height && attributes.map_state == IsViewable)
+            found = children[i];
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return found;
 }
 }

@@ -23,4 +23,27 @@ namespace X11TestDisplay
         deliver them. False without a display.
     */
     bool click (void* nativeWindow, int x, int y, Button button);
+
+    /** Gives the native window the X input focus, as a window manager does when the user
+        activates the window. False without a display.
+    */
+    bool focusWindow (void* nativeWindow);
+
+    /** Keys by their X keysym: a letter is its lower-case character. */
+    constexpr unsigned long returnKey = 0xff0d;
+    constexpr unsigned long escapeKey = 0xff1b;
+
+    /** Gives the native window the input focus, then presses and releases the key through the
+        X server's test extension (XTest), with Ctrl and Shift held around it as asked, exactly
+        as a keyboard would: the server's own keyboard state changes too. The events are queued:
+        let the message loop run. False without a display or the extension.
+    */
+    bool pressKey (void* nativeWindow, unsigned long keysym, bool ctrl = false, bool shift = false);
+
+    /** The innermost mapped window below the given one whose size is width x height (the first
+        such chain, depth first), at least minimumDepth levels down (1 for a child); 0 when there
+        is none. Finds the window that a plug-in put inside its host's window, below the host's
+        own containers of the same size.
+    */
+    unsigned long findInnermostWindowOfSize (unsigned long parentWindow, int width, int height, int minimumDepth = 1);
 }

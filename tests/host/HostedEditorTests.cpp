@@ -1,0 +1,174 @@
+// The built plug-in's own editor inside a hosted instance, driven with real clicks and keys on
+// the X display: what JUCE's VST3 wrapper sends the host (beginEdit, performEdit, endEdit) for
+// the editor's history and preset actions, seen by the host side as gestures and values.
+
+#include "HostedPlugin.h"
+
+#include "support/HostGestureRecorder.h"
+#include "support/NetworkIsolation.h"
+#include "support/X11TestDisplay.h"
+
+#include <gtest/gtest.h>
+
+namespace juce::detail
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+    constexpr int editorWidth = 480, editorHeight = 270;
+
+    /** Where the editor's buttons are, in its own pixels. */
+    const juce::Point<int> nextPresetButton { 258, 34 };
+    const juce::Point<int> initButton { 387, 34 };
+    const juce::Point<int> emptyBackground { 304, 150 };
+
+    /** Runs the host's message loop, which also runs the plug-in's window and timers (JUCE's
+        VST3 hosting hands the plug-in a run loop), until the condition holds or time is up.
+    */
+    bool runMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        }
+
+        return true;
+    }
+
+    juce::String allFive (const char* amount, const char* mode, const char* preset, const char* field, const char* range)
+    {
+        return juce::String ("begin amount, begin mode, begin preset, begin field, begin range, ")
+             + "change amount " + amount + ", change mode " + mode + ", change preset " + preset
+             + ", change field " + field + ", change range " + range
+             + ", end amount, end mode, end preset, end field, end range";
+    }
+
+    class HostedEditor : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (! isIsolatedFromNetwork())
+                GTEST_SKIP() << "opens the plug-in's editor, which may go online: run inside `unshare --net` "
+                                "(CTest does wherever it can make a network namespace)";
+
+            if (! X11TestDisplay::isAvailable())
+                GTEST_SKIP() << "needs an X display for real windows: run under xvfb-run (scripts/test.sh does)";
+
+            instance = HostedPlugin::create();
+            ASSERT_NE (instance, nullptr);
+            ASSERT_TRUE (instance->hasEditor());
+
+            window.reset (instance->createEditorIfNeeded());
+            ASSERT_NE (window, nullptr);
+            window->setTopLeftPosition (100, 100);
+            window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            window->setVisible (true);
+
+            // The host's window holds an embedding window, which holds the plug-in's.
+            ASSERT_TRUE (runMessagesUntil ([this]
+            {
+                if (auto* peer = window->getPeer())
+                    pluginWindow = X11TestDisplay::findInnermostWindowOfSize ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(),
+                                                                            editorWidth, editorHeight, 2);
+                return pluginWindow != 0;
+            }, 5000)) << "the plug-in's window never appeared inside the host's";
+
+            recorder = std::make_unique<HostGestureRecorder> (*instance);
+
+            // The user clicks into the plug-in's window first, which gives its editor the keys.
+            ASSERT_TRUE (X11TestDisplay::focusWindow (native()));
+            click (emptyBackground);
+            settle();
+        }
+
+        void TearDown() override
+        {
+            recorder.reset();
+
+            if (window != nullptr)
+            {
+                instance->editorBeingDeleted (window.get());
+                window.reset();
+            }
+
+            instance.reset();
+        }
+
+        void* native() const        { return (void*) (juce::pointer_sized_uint) pluginWindow; }
+
+        void click (juce::Point<int> at)
+        {
+            ASSERT_TRUE (X11TestDisplay::click (native(), at.x, at.y, X11TestDisplay::Button::left));
+        }
+
+        void press (unsigned long keysym, bool ctrl, bool shift = false)
+        {
+            ASSERT_TRUE (X11TestDisplay::pressKey (native(), keysym, ctrl, shift));
+        }
+
+        /** Lets everything sent so far arrive, on both sides. */
+        void settle()
+        {
+            runMessagesUntil ([] { return false; }, 250);
+        }
+
+        /** What the host heard of one action, once its last gesture has ended. */
+        juce::String hostViewOf (const std::function<void()>& action)
+        {
+            recorder->clear();
+            action();
+            runMessagesUntil ([this] { return recorder->hostView().endsWith ("end range"); }, 3000);
+            settle();
+            return recorder->hostView();
+        }
+
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        std::unique_ptr<juce::AudioProcessorEditor> window;
+        std::unique_ptr<HostGestureRecorder> recorder;
+        unsigned long pluginWindow = 0;
+    };
+}
+
+//==============================================================================
+TEST_F (HostedEditor, WindowPresetStepUndoRedoAndInitReachTheHostAsWholeGestures)
+{
+    EXPECT_EQ (hostViewOf ([this] { click (nextPresetButton); }),
+               "begin preset, change preset 0.143, end preset, begin mode, change mode 1, end mode, "
+               "begin field, change field 0, end field, begin range, change range 0, end range");
+
+    EXPECT_EQ (hostViewOf ([this] { press ('z', true); }), allFive ("0", "0", "0", "0", "0"));
+    EXPECT_EQ (hostViewOf ([this] { press ('y', true); }), allFive ("0", "1", "0.143", "0", "0"));
+    EXPECT_EQ (hostViewOf ([this] { press ('Z', true); }), allFive ("0", "0", "0", "0", "0"));
+    EXPECT_EQ (hostViewOf ([this] { press ('z', true, true); }), allFive ("0", "1", "0.143", "0", "0"));
+    EXPECT_EQ (hostViewOf ([this] { click (initButton); }), allFive ("0", "0", "0", "0", "0"));
+
+    EXPECT_TRUE (recorder->protocolErrors().isEmpty()) << recorder->protocolErrors().joinIntoString ("; ");
+
+    // The host's own parameters agree with what it was told.
+    EXPECT_EQ (HostedPlugin::findParameter (*instance, "Preset")->getCurrentValueAsText(), "Signature");
+    EXPECT_EQ (HostedPlugin::findParameter (*instance, "Mode")->getCurrentValueAsText(), "Hard");
+}
+
+TEST_F (HostedEditor, WindowTheEditorFollowsTheHostsChoicesAndKeepsItsHistoryToItself)
+{
+    // The host changes the preset itself: no gesture comes back, and undo has nothing to undo.
+    recorder->hostSetsValue ("preset", 3.0f / 7.0f);
+    settle();
+    ASSERT_EQ (HostedPlugin::findParameter (*instance, "Preset")->getCurrentValueAsText(), "Wide");
+
+    EXPECT_EQ (hostViewOf ([this] { press ('z', true); }), "");
+
+    // A step from the host's preset goes on from there: Wide to Tension.
+    EXPECT_EQ (hostViewOf ([this] { click (nextPresetButton); }),
+               "begin preset, change preset 0.571, end preset, begin mode, change mode 0, end mode, "
+               "begin field, change field 0, end field, begin range, change range 0.667, end range");
+}

@@ -1,0 +1,594 @@
+#include "ui/editor/EditorComponent.h"
+
+#include "ui/editor/TooltipSettingControl.h"
+
+#include "engine/PresetDefinition.h"
+#include "processor/ParameterLayout.h"
+#include "services/BrowserLauncher.h"
+#include "services/SettingsFile.h"
+#include "ui/lookandfeel/ButtonProperties.h"
+#include "ui/lookandfeel/ThemeColours.h"
+
+#include <array>
+#include <cwctype>
+
+namespace
+{
+    const juce::Colour panelFill { 0x38141414 };
+
+    /** Result ids of the dialog's pages. */
+    constexpr int doneResultId = 0;
+    constexpr int downloadResultId = 1;
+    constexpr int dismissedResultId = 0;    // Escape on a page that does not finish on Escape itself
+
+    const juce::Identifier& getButtonRoleId()
+    {
+        static const juce::Identifier id { "buttonRole" };
+        return id;
+    }
+
+    void keepKeyboardFocusAway (juce::Component& component)
+    {
+        // A button with the focus would take Return and Space as clicks of its own, and the
+        // editor's shortcuts would no longer reach it.
+        component.setWantsKeyboardFocus (false);
+        component.setMouseClickGrabsKeyboardFocus (false);
+    }
+}
+
+//==============================================================================
+EditorComponent::EditorComponent (VeskAudioProcessor& p)
+    : AudioProcessorEditor (p),
+      processorRef (p),
+      modeSelector (p.parameters),
+      fieldSelector (p.parameters, ParameterIds::field, "Field", { "Full", "Mono", "Stereo" },
+                     "Full, the center, or the sides."),
+      rangeSelector (p.parameters, ParameterIds::range, "Range", { "Full", "Low", "Mid", "High" },
+                     "Which band the effect hits."),
+      amountKnob (p.parameters),
+      hoverInfoController (hoverInfoPanel, *this),
+      networkCancelFlag (std::make_shared<std::atomic<bool>> (false))
+{
+    setLookAndFeel (&customLookAndFeel);
+    setSize (editorWidth, editorHeight);
+    setResizable (false, false);
+    setWantsKeyboardFocus (true);
+
+    addAndMakeVisible (header);
+    header.onMenu = [this] { showModalPage (ModalPage::defaultPage); };
+    header.onUpdate = [this]
+    {
+        if (! modal.isVisible())
+            showModalPage (updateAvailable ? ModalPage::Update : ModalPage::Settings);
+    };
+
+    addAndMakeVisible (presetSelector);
+    presetSelector.onPrevious = [this] { selectPreviousPreset(); };
+    presetSelector.onNext = [this] { selectNextPreset(); };
+    keepKeyboardFocusAway (presetSelector.getPreviousButton());
+    keepKeyboardFocusAway (presetSelector.getNextButton());
+
+    for (auto* button : { &initButton, &undoButton, &redoButton })
+    {
+        button->getProperties().set (getButtonRoleId(), "standard");
+        button->setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
+        button->setColour (juce::TextButton::textColourOffId, juce::Colour (0xe6ffffff));
+        button->setColour (juce::TextButton::textColourOnId, juce::Colour (0xff5cdcff));
+        setButtonIconSize (*button, 9.0f);
+        button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        keepKeyboardFocusAway (*button);
+        addAndMakeVisible (button);
+    }
+
+    initButton.setButtonText ("Init");
+    setButtonIcon (undoButton, "undo-2");
+    setButtonIcon (redoButton, "redo-2");
+    undoButton.setButtonText ("Undo");
+    redoButton.setButtonText ("Redo");
+
+    for (auto* button : { &initButton, &undoButton, &redoButton })
+        button->setTitle (button->getButtonText());
+
+    initButton.setTooltip ("Load the Default preset.");
+    undoButton.setTooltip ("Undo the last edit.");
+    redoButton.setTooltip ("Redo the last edit.");
+
+    initButton.onClick = [this] { loadDefaultPreset(); };
+    undoButton.onClick = [this] { undo(); };
+    redoButton.onClick = [this] { redo(); };
+
+    addAndMakeVisible (modeSelector);
+    modeSelector.onModeChange = [this] (int) { refreshFromProcessor(); };
+    modeSelector.onGestureStart = [this] { controlGestureStarted(); };
+    modeSelector.onGestureEnd = [this] { controlGestureEnded(); };
+
+    addAndMakeVisible (fieldSelector);
+    addAndMakeVisible (rangeSelector);
+    addAndMakeVisible (amountKnob);
+
+    for (auto* selector : { &fieldSelector, &rangeSelector })
+    {
+        selector->onGestureStart = [this] { controlGestureStarted(); };
+        selector->onGestureEnd = [this] { controlGestureEnded(); };
+    }
+
+    amountKnob.onGestureStart = [this] { controlGestureStarted(); };
+    amountKnob.onGestureEnd = [this] { controlGestureEnded(); };
+
+    addChildComponent (modal);
+    addChildComponent (hoverInfoPanel);
+    modal.onVisibilityChanged = [this] (bool isShown) { modalVisibilityChanged (isShown); };
+
+    // Taken before the first refresh: a change that lands in between is picked up by the poll.
+    lastChoiceChangeCount = processorRef.getChoiceChangeCount();
+
+    updateUndoRedoButtons();
+    refreshFromProcessor();
+    lastStateRestoreCount = processorRef.getStateRestoreCount();
+
+    hoverInfoController.attach();
+    loadSettings();
+    hoverInfoController.setTooltipsEnabled (tooltipsEnabled);
+    updateUpdateIndicator();
+
+    startTimer (timerIntervalMs);
+    choicePoll.startTimer (choicePollIntervalMs);
+}
+
+EditorComponent::~EditorComponent()
+{
+    stopTimer();
+    choicePoll.stopTimer();
+
+    header.onMenu = nullptr;
+    header.onUpdate = nullptr;
+
+    hoverInfoController.detach();
+
+    // Jobs still queued or running for this editor see it gone.
+    if (networkCancelFlag != nullptr)
+        networkCancelFlag->store (true);
+
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void EditorComponent::visibilityChanged()
+{
+    if (isShowing())
+    {
+        nextUpdateCheckMs = 0;
+        startUpdateCheck();
+    }
+}
+
+void EditorComponent::paint (juce::Graphics& g)
+{
+    const auto& colours = getThemeColours();
+    const std::array<juce::Rectangle<int>, 3> panels { getPresetPanelBounds(), getSelectorPanelBounds(), getKnobPanelBounds() };
+
+    g.fillAll (colours.editorBackground);
+
+    g.setColour (panelFill);
+
+    for (const auto& panel : panels)
+        g.fillRect (panel);
+
+    g.setColour (colours.outline);
+
+    for (const auto& panel : panels)
+        g.drawRect (panel.toFloat(), 1.0f);
+}
+
+bool EditorComponent::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    // A page that keeps Escape from finishing it with one of its buttons (the Update page, whose
+    // only button downloads) is dismissed here: a dismiss key never launches anything.
+    if (key.isKeyCode (juce::KeyPress::escapeKey) && ! mods.isAnyModifierKeyDown() && modal.isVisible())
+    {
+        modal.finish (dismissedResultId);
+        return true;
+    }
+
+    if (! mods.isCommandDown())
+        return false;
+
+    switch (std::towlower ((wint_t) (key.getKeyCode() & 0xffff)))
+    {
+        case 'z':
+            if (mods.isShiftDown())
+                redo();
+            else
+                undo();
+
+            return true;
+
+        case 'y':
+            redo();
+            return true;
+
+        case 'i':
+            loadDefaultPreset();
+            return true;
+
+        default:
+            return false;
+    }
+}
+
+void EditorComponent::resized()
+{
+    header.setBounds (getHeaderBounds());
+    redoButton.setBounds (getRedoButtonBounds());
+    undoButton.setBounds (getUndoButtonBounds());
+    initButton.setBounds (getInitButtonBounds());
+    presetSelector.setBounds (getPresetSelectorBounds());
+    modeSelector.setBounds (getModeSelectorBounds());
+    fieldSelector.setBounds (getFieldSelectorBounds());
+    rangeSelector.setBounds (getRangeSelectorBounds());
+    amountKnob.setBounds (getAmountKnobBounds());
+    modal.setBounds (getLocalBounds());
+}
+
+//==============================================================================
+void EditorComponent::timerCallback()
+{
+    checkForStateRestore();
+
+    if (isShowing() && ! updateCheckDone && ! updateCheckRunning && juce::Time::currentTimeMillis() >= nextUpdateCheckMs)
+        startUpdateCheck();
+}
+
+void EditorComponent::pollChoiceChanges()
+{
+    checkForStateRestore();
+
+    // Any number of changes since the last tick make one refresh.
+    const auto count = processorRef.getChoiceChangeCount();
+
+    if (count != lastChoiceChangeCount)
+    {
+        lastChoiceChangeCount = count;
+        refreshFromProcessor();
+    }
+}
+
+void EditorComponent::checkForStateRestore()
+{
+    const auto count = processorRef.getStateRestoreCount();
+
+    if (count == lastStateRestoreCount)
+        return;
+
+    // The restored values reach the controls through the choice poll like any other change.
+    lastStateRestoreCount = count;
+    undoStack.clear();
+    redoStack.clear();
+    gestureOpen = false;
+    updateUndoRedoButtons();
+}
+
+//==============================================================================
+ParameterSnapshot EditorComponent::captureSnapshot()
+{
+    return captureParameterSnapshot (processorRef.parameters);
+}
+
+void EditorComponent::applySnapshot (const ParameterSnapshot& snapshot)
+{
+    writeParameterSnapshot (processorRef.parameters, snapshot);
+    refreshFromProcessor();
+    updateUndoRedoButtons();
+}
+
+void EditorComponent::beginHistoryGesture()
+{
+    if (gestureOpen)
+        return;
+
+    pendingSnapshot = captureSnapshot();
+    gestureOpen = true;
+}
+
+void EditorComponent::endHistoryGesture()
+{
+    if (! gestureOpen)
+        return;
+
+    gestureOpen = false;
+
+    if (snapshotsEqual (captureSnapshot(), pendingSnapshot))
+        return;
+
+    if (! undoStack.empty() && snapshotsEqual (undoStack.back(), pendingSnapshot))
+        return;
+
+    if (undoStack.size() >= historyLimit)
+        undoStack.erase (undoStack.begin());
+
+    undoStack.push_back (pendingSnapshot);
+    redoStack.clear();
+    updateUndoRedoButtons();
+}
+
+void EditorComponent::controlGestureStarted()
+{
+    ++openControlGestures;
+    beginHistoryGesture();
+}
+
+void EditorComponent::controlGestureEnded()
+{
+    openControlGestures = juce::jmax (0, openControlGestures - 1);
+    endHistoryGesture();
+}
+
+bool EditorComponent::isAnyGestureOpen() const noexcept
+{
+    // A control's gesture counts on its own: a state load closes the history gesture, not the
+    // knob the user still holds, whose host gesture on "amount" is still open.
+    return gestureOpen || openControlGestures > 0;
+}
+
+void EditorComponent::undo()
+{
+    if (isAnyGestureOpen() || undoStack.empty())
+        return;
+
+    redoStack.push_back (captureSnapshot());
+    const auto entry = undoStack.back();
+    undoStack.pop_back();
+    applySnapshot (entry);
+}
+
+void EditorComponent::redo()
+{
+    if (isAnyGestureOpen() || redoStack.empty())
+        return;
+
+    undoStack.push_back (captureSnapshot());
+    const auto entry = redoStack.back();
+    redoStack.pop_back();
+    applySnapshot (entry);
+}
+
+void EditorComponent::loadDefaultPreset()
+{
+    if (isAnyGestureOpen())
+        return;
+
+    const auto& preset = getPresetDefinition (0);
+
+    ParameterSnapshot defaults;
+    defaults.values = { 0.0f, (float) preset.defaultMode, 0.0f, (float) preset.defaultField, (float) preset.defaultRange };
+
+    beginHistoryGesture();
+    applySnapshot (defaults);
+    endHistoryGesture();
+    updateUndoRedoButtons();
+}
+
+void EditorComponent::selectPreviousPreset()
+{
+    stepPreset (numPresets - 1);
+}
+
+void EditorComponent::selectNextPreset()
+{
+    stepPreset (1);
+}
+
+void EditorComponent::stepPreset (int offset)
+{
+    const auto next = (processorRef.getPresetIndex() + offset) % numPresets;
+
+    beginHistoryGesture();
+    setChoiceParameterIndex (processorRef.parameters, ParameterIds::preset, next, numPresets);
+    applyPresetDefaults (next);
+    endHistoryGesture();
+}
+
+void EditorComponent::applyPresetDefaults (int presetIndex)
+{
+    const auto& preset = getPresetDefinition (presetIndex);
+
+    setChoiceParameterIndex (processorRef.parameters, ParameterIds::mode, preset.defaultMode, 2);
+    setChoiceParameterIndex (processorRef.parameters, ParameterIds::field, preset.defaultField, 3);
+    setChoiceParameterIndex (processorRef.parameters, ParameterIds::range, preset.defaultRange, 4);
+}
+
+void EditorComponent::refreshFromProcessor()
+{
+    ++refreshCount;
+
+    const auto mode = processorRef.getModeIndex();
+    const auto presetIndex = processorRef.getPresetIndex();
+    const auto field = processorRef.getFieldIndex();
+    const auto range = processorRef.getRangeIndex();
+    const auto& preset = getPresetDefinition (presetIndex);
+
+    if (presetIndex != lastShownPresetIndex)
+    {
+        presetSelector.setPreset (preset.name, preset.description);
+        lastShownPresetIndex = presetIndex;
+    }
+
+    if (mode != lastShownModeIndex)
+    {
+        modeSelector.setSelectedIndex (mode);
+        lastShownModeIndex = mode;
+    }
+
+    if (field != lastShownFieldIndex)
+    {
+        fieldSelector.setSelectedIndex (field);
+        lastShownFieldIndex = field;
+    }
+
+    if (range != lastShownRangeIndex)
+    {
+        rangeSelector.setSelectedIndex (range);
+        lastShownRangeIndex = range;
+    }
+
+    // The amount never counts as an edit of the preset.
+    presetSelector.setEdited (! (mode == preset.defaultMode && field == preset.defaultField && range == preset.defaultRange));
+}
+
+void EditorComponent::updateUndoRedoButtons()
+{
+    undoButton.setEnabled (! undoStack.empty());
+    redoButton.setEnabled (! redoStack.empty());
+}
+
+//==============================================================================
+void EditorComponent::showModalPage (int page)
+{
+    if (page < 0)
+        page = updateAvailable ? ModalPage::Update : ModalPage::Settings;
+
+    switchModalPage (page);
+}
+
+void EditorComponent::switchModalPage (int page)
+{
+    currentPage = normaliseModalPage (page, updateAvailable);
+    presentModalContent (buildModalPage (currentPage), makePageFinishedCallback (currentPage));
+}
+
+void EditorComponent::refreshOpenModalPage()
+{
+    if (! modal.isVisible() || modal.getSpec().optionRows.isEmpty())
+        return;
+
+    // An open Update page becomes Settings once no update is known any more.
+    switchModalPage (currentPage);
+}
+
+ModalSpec EditorComponent::buildModalPage (int page)
+{
+    const auto shownPage = normaliseModalPage (page, updateAvailable);
+    const auto updateShown = updateAvailable;
+
+    ModalSpec spec;
+    spec.title = "Vesk1";
+    spec.optionRows = makeModalTabNames (updateShown);
+    spec.selectedOption = modalPageToTabIndex (shownPage, updateShown);
+
+    // The tabs of this page map to the pages of the row it was built with.
+    spec.onOptionSelected = [this, updateShown] (int row) { switchModalPage (modalTabIndexToPage (row, updateShown)); };
+
+    if (shownPage == ModalPage::Update)
+    {
+        spec.message = "A newer version of Vesk1 is available.";
+        spec.buttons.add ({ "Download", downloadResultId, true });
+        spec.defaultButtonId = downloadResultId;
+
+        // Escape must not finish with the one button, which downloads: keyPressed dismisses the
+        // page instead. Return still finishes with the default button.
+        spec.cancelButtonId = dismissedResultId;
+        spec.escapeCancels = false;
+        return spec;
+    }
+
+    spec.buttons.add ({ "Done", doneResultId, true });
+    spec.defaultButtonId = doneResultId;
+    spec.cancelButtonId = doneResultId;
+
+    if (shownPage == ModalPage::Settings)
+    {
+        spec.message = "Tooltips";
+        spec.contentHeight = 28;
+        spec.createContent = [this]() -> std::unique_ptr<juce::Component>
+        {
+            return std::make_unique<TooltipSettingControl> (tooltipsEnabled, [this] (bool on) { tooltipsSettingChanged (on); });
+        };
+    }
+    else
+    {
+        spec.message = "One-knob build-up effect for filter, noise, space, and width.\n\nVersion " + header.getVersionText();
+    }
+
+    return spec;
+}
+
+void EditorComponent::presentModalContent (const ModalSpec& spec, EmbeddedModal::FinishCallback onFinished)
+{
+    if (modal.isVisible())
+        modal.update (spec, std::move (onFinished));
+    else
+        modal.show (spec, std::move (onFinished));
+}
+
+EmbeddedModal::FinishCallback EditorComponent::makePageFinishedCallback (int page)
+{
+    return [this, page] (int resultId) { handleModalAction (page, resultId); };
+}
+
+void EditorComponent::handleModalAction (int page, int resultId)
+{
+    // Settings and About: "Done", Escape and Return only close the dialog.
+    if (page == ModalPage::Update)
+        launchDownloadUrl (resultId);
+}
+
+void EditorComponent::launchDownloadUrl (int resultId)
+{
+    if (resultId == downloadResultId && downloadUrl.isNotEmpty())
+        BrowserLauncher::openInDefaultBrowser (downloadUrl);
+}
+
+void EditorComponent::modalVisibilityChanged (bool isShown)
+{
+    hoverInfoController.setSuspended (isShown);
+
+    if (isShown)
+        hoverInfoPanel.setVisible (false);
+}
+
+//==============================================================================
+void EditorComponent::loadSettings()
+{
+    tooltipsEnabled = readTooltipsSetting();
+}
+
+void EditorComponent::saveSettings()
+{
+    // A failed write leaves the old file whole; the new setting stays in force in this editor.
+    writeTooltipsSetting (tooltipsEnabled);
+}
+
+void EditorComponent::tooltipsSettingChanged (bool on)
+{
+    tooltipsEnabled = on;
+    hoverInfoController.setTooltipsEnabled (on);
+    saveSettings();
+}
+
+//==============================================================================
+void EditorComponent::startUpdateCheck()
+{
+    if (updateCheckRunning || updateCheckDone || ! isShowing() || juce::Time::currentTimeMillis() < nextUpdateCheckMs)
+        return;
+
+    const auto currentVersion = header.getVersionText().trim();
+
+    if (currentVersion.isEmpty())
+    {
+        // Nothing to compare a manifest with: this editor never asks the site.
+        updateCheckDone = true;
+        return;
+    }
+
+    // UPDATE CHECK NOT WIRED: the request (runUpdateCheck on getNetworkThreadPool(), sharing
+    // networkCancelFlag, with updateCheckRunning set until its answer arrives) is submitted here
+    // once the HTTPS reader is in. Until then no editor ever reaches the network.
+}
+
+void EditorComponent::updateUpdateIndicator()
+{
+    header.setUpdateAvailable (updateAvailable);
+    refreshOpenModalPage();
+}
