@@ -46,13 +46,13 @@ TEST (HoverText, WrappedLinesAreGreedyAndStayWithinTheWidth)
         {
             if (lines[i].containsChar (' '))
             {
-                EXPECT_LE (measureTextWidth (lines[i], font), width) << lines[i];
+                EXPECT_LE (measureTextWidth (font, lines[i]), width) << lines[i];
             }
 
             // Greedy: the next line's first word would not have fitted.
             if (i + 1 < lines.size())
             {
-                EXPECT_GT (measureTextWidth (lines[i] + " " + lines[i + 1].upToFirstOccurrenceOf (" ", false, false), font), width);
+                EXPECT_GT (measureTextWidth (font, lines[i] + " " + lines[i + 1].upToFirstOccurrenceOf (" ", false, false)), width);
             }
         }
     }
@@ -86,7 +86,7 @@ TEST (HoverInfoPanelSize, WidestLinePlusPaddingWithinLimits)
     EXPECT_EQ (size ({ juce::String::repeatedString ("w", 60) }).getWidth(), 280);
 
     const juce::String line ("How much of the effect is applied.");
-    EXPECT_EQ (size ({ line }).getWidth(), juce::roundToInt (measureTextWidth (line, font)) + 24);
+    EXPECT_EQ (size ({ line }).getWidth(), juce::roundToInt (measureTextWidth (font, line)) + 24);
 }
 
 TEST (HoverInfoPanelSize, ShownTextWrapsAtTheLineLimit)
@@ -99,7 +99,7 @@ TEST (HoverInfoPanelSize, ShownTextWrapsAtTheLineLimit)
     EXPECT_EQ (panel.getHeight(), 15 * panel.getLines().size() + 20);
 
     for (const auto& line : panel.getLines())
-        EXPECT_LE (measureTextWidth (line, makeUiFont (11.0f)), HoverInfoPanel::maximumLineWidth) << line;
+        EXPECT_LE (measureTextWidth (makeUiFont (11.0f), line), HoverInfoPanel::maximumLineWidth) << line;
 }
 
 TEST (HoverInfoPanelPlacement, BesideTheMouseFlippedAtTheEdges)

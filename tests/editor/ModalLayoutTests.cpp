@@ -2,6 +2,7 @@
 
 #include "ui/editor/ModalLayout.h"
 #include "ui/editor/TextMeasure.h"
+#include "ui/lookandfeel/UiFont.h"
 
 #include <gtest/gtest.h>
 

@@ -151,12 +151,55 @@ bool pressKey (void* nativeWindow, unsigned long keysym, bool ctrl, bool shift)
     return true;
 }
 
+namespace
+{
+    /** While it lives, X errors are ignored instead of ending the process (Xlib's default).
+        Other test programs open and close windows on the same display, so a window found in one
+        query may be gone by the next request about it; such a window simply does not count.
+    */
+    class ScopedIgnoredXErrors
+    {
+    public:
+        explicit ScopedIgnoredXErrors (Display* d) : display (d)
+        {
+            XSync (display, False);
+            previous = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        }
+
+        ~ScopedIgnoredXErrors()
+        {
+            XSync (display, False);
+            XSetErrorHandler (previous);
+        }
+
+        ScopedIgnoredXErrors (const ScopedIgnoredXErrors&) = delete;
+        ScopedIgnoredXErrors& operator= (const ScopedIgnoredXErrors&) = delete;
+
+    private:
+        Display* display;
+        XErrorHandler previous = nullptr;
+    };
+
+    unsigned long findInnermostWindowOfSizeUnder (Display* display, unsigned long parentWindow,
+                                                  int width, int height, int minimumDepth);
+}
+
 unsigned long findInnermostWindowOfSize (unsigned long parentWindow, int width, int height, int minimumDepth)
 {
     auto* display = connection.display;
 
     if (display == nullptr || parentWindow == 0)
         return 0;
+
+    const ScopedIgnoredXErrors ignored (display);
+    return findInnermostWindowOfSizeUnder (display, parentWindow, width, height, minimumDepth);
+}
+
+namespace
+{
+unsigned long findInnermostWindowOfSizeUnder (Display* display, unsigned long parentWindow,
+                                              int width, int height, int minimumDepth)
+{
 
     ::Window root = 0, parent = 0;
     ::Window* children = nullptr;
@@ -169,7 +212,7 @@ unsigned long findInnermostWindowOfSize (unsigned long parentWindow, int width, 
 
     for (unsigned int i = 0; i < numChildren && found == 0; ++i)
     {
-        const auto inner = findInnermostWindowOfSize (children[i], width, height, minimumDepth - 1);
+        const auto inner = findInnermostWindowOfSizeUnder (display, children[i], width, height, minimumDepth - 1);
         XWindowAttributes attributes {};
 
         if (inner != 0)
@@ -183,5 +226,6 @@ unsigned long findInnermostWindowOfSize (unsigned long parentWindow, int width, 
         XFree (children);
 
     return found;
+}
 }
 }

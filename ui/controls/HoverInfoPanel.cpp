@@ -51,7 +51,7 @@ juce::Rectangle<int> HoverInfoPanel::computeSize (const juce::StringArray& wrapp
     int widest = 0;
 
     for (const auto& line : wrappedLines)
-        widest = juce::jmax (widest, juce::roundToInt (measureTextWidth (line, font)));
+        widest = juce::jmax (widest, juce::roundToInt (measureTextWidth (font, line)));
 
     return { juce::jlimit (140, 280, widest + 24), lineHeight * wrappedLines.size() + 2 * padding };
 }

@@ -1,5 +1,7 @@
 #include "ui/controls/HoverText.h"
 
+#include "ui/lookandfeel/UiFont.h"
+
 juce::String ensureTrailingPeriod (const juce::String& text)
 {
     const auto trimmed = text.trim();
@@ -13,13 +15,6 @@ juce::String ensureTrailingPeriod (const juce::String& text)
         return trimmed;
 
     return trimmed + ".";
-}
-
-float measureTextWidth (const juce::String& text, const juce::Font& font)
-{
-    juce::GlyphArrangement glyphs;
-    glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, 1.0e10f, false);
-    return glyphs.getBoundingBox (0, -1, true).getWidth();
 }
 
 juce::StringArray wrapTextToWidth (const juce::String& text, const juce::Font& font, float maximumWidth)
@@ -46,7 +41,7 @@ juce::StringArray wrapTextToWidth (const juce::String& text, const juce::Font& f
 
             const auto candidate = line + " " + word;
 
-            if (measureTextWidth (candidate, font) <= maximumWidth)
+            if (measureTextWidth (font, candidate) <= maximumWidth)
             {
                 line = candidate;
             }

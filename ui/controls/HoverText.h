@@ -7,9 +7,6 @@
 */
 juce::String ensureTrailingPeriod (const juce::String& text);
 
-/** The width of the text laid out on one line in the font, whitespace included. */
-float measureTextWidth (const juce::String& text, const juce::Font& font);
-
 /** Greedy word wrap: each "\n" starts a paragraph (an empty one gives an empty line), words are
     separated by single spaces and a run in double quotes counts as one word. A line takes words
     while it stays within maximumWidth; a word wider than that stands alone on its own line.

@@ -50,13 +50,3 @@ juce::String fitTextWithEllipsis (const juce::String& text, const juce::Font& fo
     return measureTextHeight (withEllipsis, font, width) <= maxHeight ? withEllipsis : fitted;
 }
 
-float measureTextWidth (const juce::Font& font, const juce::String& text)
-{
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
-
-    if (glyphs.getNumGlyphs() == 0)
-        return 0.0f;
-
-    return glyphs.getBoundingBox (0, -1, true).getWidth();
-}

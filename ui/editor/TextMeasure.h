@@ -14,6 +14,3 @@ int measureTextHeight (const juce::String& text, const juce::Font& font, int wid
     not even the first word fits, for an empty text and for a maxHeight below 1.
 */
 juce::String fitTextWithEllipsis (const juce::String& text, const juce::Font& font, int width, int maxHeight);
-
-/** Width of the text set on one line, whitespace included. */
-float measureTextWidth (const juce::Font& font, const juce::String& text);

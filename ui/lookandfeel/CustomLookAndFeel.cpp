@@ -50,18 +50,6 @@ namespace
         return { withAlphaByte (juce::Colours::white, 0xb8), toggled ? UiColours::accent : juce::Colours::white };
     }
 
-    /** The width of the text's glyphs on one line, whitespace included; 0 without glyphs. */
-    float measureLineWidth (const juce::Font& font, const juce::String& text)
-    {
-        juce::GlyphArrangement glyphs;
-        glyphs.addLineOfText (font, text, 0.0f, 0.0f);
-
-        if (glyphs.getNumGlyphs() == 0)
-            return 0.0f;
-
-        return glyphs.getBoundingBox (0, -1, true).getWidth();
-    }
-
     juce::PathStrokeType lineStroke()
     {
         return { 2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
@@ -199,7 +187,7 @@ void CustomLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& but
         return;
     }
 
-    const auto textW = measureLineWidth (font, text);
+    const auto textW = measureTextWidth (font, text);
     const auto available = juce::jmax (8.0f, contentW - iconSide - gap);
     const auto visibleTextW = juce::jmin (available, textW);
     const auto groupW = visibleTextW + gap + iconSide;

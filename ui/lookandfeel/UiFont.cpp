@@ -32,3 +32,10 @@ juce::Font makeUiFont (float height, bool bold)
     // from the style.
     return juce::Font { juce::FontOptions { "JetBrains Mono", height, bold ? juce::Font::bold : juce::Font::plain } };
 }
+
+float measureTextWidth (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    return glyphs.getBoundingBox (0, -1, true).getWidth();
+}

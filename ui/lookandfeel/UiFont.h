@@ -10,3 +10,8 @@
     (setBold, setStyleFlags, withStyle), since that drops the embedded typeface.
 */
 juce::Font makeUiFont (float height, bool bold = false);
+
+/** The width of the text's glyphs set on one line in the font (no width limit, no ellipsis),
+    whitespace included; 0 for an empty text. The one rule every layout here measures text by.
+*/
+float measureTextWidth (const juce::Font& font, const juce::String& text);
