@@ -46,6 +46,15 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
     return nullptr;
 }
 
+void setByName (juce::AudioPluginInstance& instance, const juce::String& name, float normalised)
+{
+    auto* param = findParameter (instance, name);
+    ASSERT_NE (param, nullptr) << name;
+    param->beginChangeGesture();
+    param->setValueNotifyingHost (normalised);
+    param->endChangeGesture();
+}
+
 juce::MemoryBlock componentStateOf (juce::AudioPluginInstance& instance)
 {
     juce::MemoryBlock hostState;

@@ -16,6 +16,11 @@ namespace HostedPlugin
     /** The hosted parameter whose name is `name`, or nullptr. */
     juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance&, const juce::String& name);
 
+    /** Sets the named parameter as a host's automation would, inside a change gesture; fails the
+        running test when there is no such parameter.
+    */
+    void setByName (juce::AudioPluginInstance&, const juce::String& name, float normalised);
+
     /** The plug-in component's own state bytes inside a host state block, and the reverse:
         a host state block that hands `componentState` to the component (and its controller).
     */

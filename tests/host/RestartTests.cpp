@@ -7,15 +7,6 @@
 
 namespace
 {
-    void setByName (juce::AudioPluginInstance& p, const char* name, float normalised)
-    {
-        auto* param = HostedPlugin::findParameter (p, name);
-        ASSERT_NE (param, nullptr) << name;
-        param->beginChangeGesture();
-        param->setValueNotifyingHost (normalised);
-        param->endChangeGesture();
-    }
-
     /** A 440 Hz sine at 0.5 on both channels, continuing from `startSample`. */
     void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, int64_t startSample)
     {
@@ -27,7 +18,7 @@ namespace
 
     void playFullyWet (juce::AudioPluginInstance& instance)
     {
-        setByName (instance, "Amount", 1.0f);
+        HostedPlugin::setByName (instance, "Amount", 1.0f);
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
 
@@ -60,22 +51,37 @@ namespace
     }
 }
 
-TEST (Vst3HostRestart, AHostResetAtAmountZeroPlaysTheInput)
+/** A hosted instance prepared at 48 kHz that has played fully wet for a while. */
+class Vst3HostRestart : public ::testing::Test
 {
-    auto instance = HostedPlugin::create();
-    ASSERT_NE (instance, nullptr);
-    ASSERT_TRUE (prepareAsHost (*instance, 2, 2, 48000.0, 512));
-    playFullyWet (*instance);
+protected:
+    void SetUp() override
+    {
+        instance = HostedPlugin::create();
+        ASSERT_NE (instance, nullptr);
+        ASSERT_TRUE (prepareAsHost (*instance, 2, 2, 48000.0, 512));
+        playFullyWet (*instance);
+    }
 
+    void TearDown() override
+    {
+        if (instance != nullptr)
+            instance->releaseResources();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+TEST_F (Vst3HostRestart, AHostResetAtAmountZeroPlaysTheInput)
+{
     // The new amount reaches the plug-in only with the next block, after the reactivation.
-    setByName (*instance, "Amount", 0.0f);
+    HostedPlugin::setByName (*instance, "Amount", 0.0f);
     instance->reset();
 
     EXPECT_TRUE (restartsUntouched (*instance, 48000.0));
-    instance->releaseResources();
 }
 
-TEST (Vst3HostRestart, AStateLoadToAmountZeroThenReactivationPlaysTheInput)
+TEST_F (Vst3HostRestart, AStateLoadToAmountZeroThenReactivationPlaysTheInput)
 {
     juce::MemoryBlock atZero;
     {
@@ -84,30 +90,18 @@ TEST (Vst3HostRestart, AStateLoadToAmountZeroThenReactivationPlaysTheInput)
         fresh->getStateInformation (atZero);
     }
 
-    auto instance = HostedPlugin::create();
-    ASSERT_NE (instance, nullptr);
-    ASSERT_TRUE (prepareAsHost (*instance, 2, 2, 48000.0, 512));
-    playFullyWet (*instance);
-
     instance->setStateInformation (atZero.getData(), (int) atZero.getSize());
     ASSERT_EQ (HostedPlugin::findParameter (*instance, "Amount")->getValue(), 0.0f);
     instance->reset();
 
     EXPECT_TRUE (restartsUntouched (*instance, 48000.0));
-    instance->releaseResources();
 }
 
-TEST (Vst3HostRestart, ANewSampleRateAtAmountZeroPlaysTheInput)
+TEST_F (Vst3HostRestart, ANewSampleRateAtAmountZeroPlaysTheInput)
 {
-    auto instance = HostedPlugin::create();
-    ASSERT_NE (instance, nullptr);
-    ASSERT_TRUE (prepareAsHost (*instance, 2, 2, 48000.0, 512));
-    playFullyWet (*instance);
-
-    setByName (*instance, "Amount", 0.0f);
+    HostedPlugin::setByName (*instance, "Amount", 0.0f);
     instance->releaseResources();
     ASSERT_TRUE (prepareAsHost (*instance, 2, 2, 44100.0, 512));
 
     EXPECT_TRUE (restartsUntouched (*instance, 44100.0));
-    instance->releaseResources();
 }

@@ -8,15 +8,6 @@
 namespace
 {
     constexpr float ceiling = TestSignals::limiterCeiling;
-
-    void setByName (juce::AudioPluginInstance& p, const char* name, float normalised)
-    {
-        auto* param = HostedPlugin::findParameter (p, name);
-        ASSERT_NE (param, nullptr) << name;
-        param->beginChangeGesture();
-        param->setValueNotifyingHost (normalised);
-        param->endChangeGesture();
-    }
 }
 
 TEST (Vst3Host, TheModuleDescribesOneEffect)
@@ -126,7 +117,7 @@ TEST (Vst3Host, AudioAtRestIsBitExactAndAtFullAmountUnderTheCeiling)
         ASSERT_TRUE (TestSignals::bitIdentical (buffer, input)) << block;
     }
 
-    setByName (*instance, "Amount", 1.0f);
+    HostedPlugin::setByName (*instance, "Amount", 1.0f);
     auto changed = false;
 
     for (int block = 0; block < 200; ++block)
@@ -150,8 +141,8 @@ TEST (Vst3Host, BypassedMonoToStereoCarriesTheInputOnBothChannels)
 
     ASSERT_TRUE (prepareAsHost (*instance, 1, 2, 48000.0, 512));
 
-    setByName (*instance, "Amount", 1.0f);
-    setByName (*instance, "Bypass", 1.0f);
+    HostedPlugin::setByName (*instance, "Amount", 1.0f);
+    HostedPlugin::setByName (*instance, "Bypass", 1.0f);
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -176,11 +167,11 @@ TEST (Vst3Host, StateSavedLoadedAndSavedAgainIsByteForByte)
 {
     auto first = HostedPlugin::create();
     ASSERT_NE (first, nullptr);
-    setByName (*first, "Amount", 0.42f);
-    setByName (*first, "Mode", 1.0f);
-    setByName (*first, "Preset", 5.0f / 7.0f);
-    setByName (*first, "Field", 1.0f);
-    setByName (*first, "Range", 1.0f / 3.0f);
+    HostedPlugin::setByName (*first, "Amount", 0.42f);
+    HostedPlugin::setByName (*first, "Mode", 1.0f);
+    HostedPlugin::setByName (*first, "Preset", 5.0f / 7.0f);
+    HostedPlugin::setByName (*first, "Field", 1.0f);
+    HostedPlugin::setByName (*first, "Range", 1.0f / 3.0f);
 
     juce::MemoryBlock saved;
     first->getStateInformation (saved);
