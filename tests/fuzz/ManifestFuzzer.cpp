@@ -3,6 +3,7 @@
 // depth limit shows as a stack overflow), an accepted link must be one whose host juce::URL
 // itself reads as the site's, accepting is idempotent, and the comparison is antisymmetric.
 
+#include "FuzzInvariants.h"
 #include "services/SiteAddress.h"
 #include "services/UpdateManifest.h"
 #include "services/UpdateManifestFetcher.h"
@@ -15,27 +16,8 @@
 
 namespace
 {
-    [[noreturn]] void fail (const char* what, const juce::String& detail)
-    {
-        std::fprintf (stderr, "invariant broken: %s: %s\n", what, detail.toRawUTF8());
-        std::abort();
-    }
-
-    class AbortOnAssertion final : public juce::Logger
-    {
-    public:
-        AbortOnAssertion()              { juce::Logger::setCurrentLogger (this); }
-        ~AbortOnAssertion() override    { juce::Logger::setCurrentLogger (nullptr); }
-
-    private:
-        void logMessage (const juce::String& message) override
-        {
-            std::fprintf (stderr, "%s\n", message.toRawUTF8());
-
-            if (message.startsWith ("JUCE Assertion failure"))
-                fail ("JUCE assertion", message);
-        }
-    };
+    using FuzzInvariants::fail;
+    using FuzzInvariants::AbortOnAssertion;
 
     /** juce::URL's own reading of the host, which agrees with ours whenever the address has
         no user information. The query and fragment are cut off first: juce::URL's parsing

@@ -2,6 +2,7 @@
 // must not crash or assert, every parameter must end finite and inside its range, and a block
 // processed afterwards must be finite and under the limiter's ceiling.
 
+#include "FuzzInvariants.h"
 #include "processor/VeskAudioProcessor.h"
 #include "support/TestSignals.h"
 
@@ -12,27 +13,8 @@
 
 namespace
 {
-    [[noreturn]] void fail (const char* what)
-    {
-        std::fprintf (stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-
-    class AbortOnAssertion final : public juce::Logger
-    {
-    public:
-        AbortOnAssertion()              { juce::Logger::setCurrentLogger (this); }
-        ~AbortOnAssertion() override    { juce::Logger::setCurrentLogger (nullptr); }
-
-    private:
-        void logMessage (const juce::String& message) override
-        {
-            std::fprintf (stderr, "%s\n", message.toRawUTF8());
-
-            if (message.startsWith ("JUCE Assertion failure"))
-                fail ("JUCE assertion");
-        }
-    };
+    using FuzzInvariants::fail;
+    using FuzzInvariants::AbortOnAssertion;
 
     struct Fixture
     {

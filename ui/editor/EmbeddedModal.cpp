@@ -47,11 +47,8 @@ EmbeddedModal::EmbeddedModal()
 EmbeddedModal::~EmbeddedModal() = default;
 
 //==============================================================================
-void EmbeddedModal::show (const ModalSpec& newSpec, FinishCallback onFinished)
+void EmbeddedModal::takeSpec (const ModalSpec& newSpec, FinishCallback onFinished)
 {
-    if (isVisible())
-        close();
-
     optionRowBounds.clear();
     spec = newSpec;
     onFinish = std::move (onFinished);
@@ -59,6 +56,14 @@ void EmbeddedModal::show (const ModalSpec& newSpec, FinishCallback onFinished)
     applySpecTexts();
     buildButtons();
     buildContent();
+}
+
+void EmbeddedModal::show (const ModalSpec& newSpec, FinishCallback onFinished)
+{
+    if (isVisible())
+        close();
+
+    takeSpec (newSpec, std::move (onFinished));
 
     setVisible (true);
     toFront (true);
@@ -74,13 +79,7 @@ void EmbeddedModal::update (const ModalSpec& newSpec, FinishCallback onFinished)
 {
     // Usually called from inside one of the old page's callbacks: the dialog copies a callback
     // before calling it, so replacing the ModalSpec here is safe.
-    optionRowBounds.clear();
-    spec = newSpec;
-    onFinish = std::move (onFinished);
-
-    applySpecTexts();
-    buildButtons();
-    buildContent();
+    takeSpec (newSpec, std::move (onFinished));
 
     resized();
     repaint();

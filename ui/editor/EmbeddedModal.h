@@ -72,6 +72,8 @@ public:
     void resized() override;
 
 private:
+    /** Takes the spec and its callback, and rebuilds texts, buttons and content from them. */
+    void takeSpec (const ModalSpec& newSpec, FinishCallback onFinished);
     void applySpecTexts();
     void buildButtons();
     void buildContent();
