@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/HostGestureRecorder.h"
+#include "support/MessagePump.h"
 #include "processor/VeskAudioProcessor.h"
 #include "ui/lookandfeel/CustomLookAndFeel.h"
 
@@ -8,12 +9,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
-
-namespace juce::detail
-{
-    // JUCE's own Linux message pump (the plug-in client drives its message thread with it).
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 /** Mouse events, message pumping and snapshots for the controls' tests. */
 namespace ControlTest
@@ -43,12 +38,7 @@ namespace ControlTest
     }
 
     /** Runs every message already posted to the message queue (asynchronous clicks, updates). */
-    inline void dispatchPendingMessages()
-    {
-        while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-    }
+    inline void dispatchPendingMessages()      { MessagePump::dispatchPending(); }
 
     /** A processor, what its host sees, and the look-and-feel the controls draw with. */
     class ControlFixture : public ::testing::Test

@@ -2,16 +2,12 @@
 
 #include "EditorTestHelpers.h"
 #include "support/HostGestureRecorder.h"
+#include "support/MessagePump.h"
 
 #include "processor/VeskAudioProcessor.h"
 #include "ui/editor/EditorComponent.h"
 
 #include <gtest/gtest.h>
-
-namespace juce::detail
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 /** The editor's insides, for the tests: its children, its history and the update state that
     the update check would set.
@@ -58,12 +54,7 @@ using Access = EditorComponentTestAccess;
 
 namespace EditorTest
 {
-    inline void dispatchPendingMessages()
-    {
-        while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-    }
+    inline void dispatchPendingMessages()      { MessagePump::dispatchPending(); }
 
     /** A processor, what its host sees, and an editor on it (made through createEditor). */
     class EditorSession

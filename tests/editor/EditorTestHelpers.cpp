@@ -1,13 +1,7 @@
 #include "EditorTestHelpers.h"
 
 #include "services/BrowserLauncher.h"
-
-namespace juce::detail
-{
-    // The message loop's single step; JUCE_MODAL_LOOPS_PERMITTED is off, so runDispatchLoopUntil
-    // does not exist.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include "support/MessagePump.h"
 
 namespace EditorTestHelpers
 {
@@ -31,18 +25,7 @@ void click (juce::Component& component, juce::Point<float> position, juce::Modif
 
 bool runMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-
-    return true;
+    return MessagePump::runUntil (condition, timeoutMs);
 }
 
 DesktopWindow::DesktopWindow (juce::Component& c, int width, int height)

@@ -5,15 +5,11 @@
 #include "HostedPlugin.h"
 
 #include "support/HostGestureRecorder.h"
+#include "support/MessagePump.h"
 #include "support/NetworkIsolation.h"
 #include "support/X11TestDisplay.h"
 
 #include <gtest/gtest.h>
-
-namespace juce::detail
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -24,24 +20,9 @@ namespace
     const juce::Point<int> initButton { 387, 34 };
     const juce::Point<int> emptyBackground { 304, 150 };
 
-    /** Runs the host's message loop, which also runs the plug-in's window and timers (JUCE's
-        VST3 hosting hands the plug-in a run loop), until the condition holds or time is up.
-    */
-    bool runMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-
-        return true;
-    }
+    // The host's message loop also runs the plug-in's window and timers (JUCE's VST3 hosting
+    // hands the plug-in a run loop).
+    using MessagePump::runUntil;
 
     juce::String allFive (const char* amount, const char* mode, const char* preset, const char* field, const char* range)
     {
@@ -74,7 +55,7 @@ namespace
             window->setVisible (true);
 
             // The host's window holds an embedding window, which holds the plug-in's.
-            ASSERT_TRUE (runMessagesUntil ([this]
+            ASSERT_TRUE (runUntil ([this]
             {
                 if (auto* peer = window->getPeer())
                     pluginWindow = X11TestDisplay::findInnermostWindowOfSize ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(),
@@ -118,7 +99,7 @@ namespace
         /** Lets everything sent so far arrive, on both sides. */
         void settle()
         {
-            runMessagesUntil ([] { return false; }, 250);
+            runUntil ([] { return false; }, 250);
         }
 
         /** What the host heard of one action, once its last gesture has ended. */
@@ -126,7 +107,7 @@ namespace
         {
             recorder->clear();
             action();
-            runMessagesUntil ([this] { return recorder->hostView().endsWith ("end range"); }, 3000);
+            runUntil ([this] { return recorder->hostView().endsWith ("end range"); }, 3000);
             settle();
             return recorder->hostView();
         }
