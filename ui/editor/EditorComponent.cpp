@@ -170,7 +170,7 @@ void EditorComponent::parentHierarchyChanged()
 {
     // A host shows the editor through its parent: the plug-in wrapper makes the editor visible
     // inside a window that appears only later, so visibilityChanged never sees it showing. Only
-    // the change to showing counts; a reparenting or a new peer while showing does not.
+    // the change to showing counts, not every change of the hierarchy while it is showing.
     const auto wasShowing = std::exchange (lastSeenShowing, isShowing());
 
     if (lastSeenShowing && ! wasShowing)
