@@ -200,7 +200,13 @@ namespace
         plain.setSize (EditorComponent::editorWidth, EditorComponent::editorHeight);
         const auto plainComponent = countIdleWakeUps (plain, inWindow, seconds * 1000);
 
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        // Shown in a window, the editor checks for updates: here against a site that is never
+        // reached, so that the benchmark sends nothing beyond the machine (one failed check, and
+        // its answer's message, within the time).
+        std::unique_ptr<juce::AudioProcessorEditor> editor (new EditorComponent (processor, [] (const std::atomic<bool>&)
+        {
+            return UpdateManifestInfo {};
+        }));
         const auto withEditor = countIdleWakeUps (*editor, inWindow, seconds * 1000);
         close (processor, editor);
 

@@ -2,13 +2,15 @@
 # Builds everything in the main build (incrementally) and runs all tests with CTest; then the
 # sanitizer builds:
 #   build-asan   clang, AddressSanitizer + UndefinedBehaviorSanitizer: the engine's, the
-#                processor's, the editor's and the services' tests (the HTTPS ones among them),
+#                processor's, the editor's and the services' tests (the HTTPS ones among them,
+#                the editor's real update check too),
 #                and the saved-state and manifest fuzzers for a bounded time each
 #   build-tsan   ThreadSanitizer: the processor's tests, among them save, load and audio on
 #                three threads, the services' tests (the network pool and its jobs, the
 #                settings file, the response reader's watchdog; not the HTTPS ones) and the
 #                editor's (editors opened and closed while another thread automates the
-#                choices; its window tests skip there, without a display)
+#                choices, update checks answered, cancelled and dropped beside their editors;
+#                its window tests skip there, without a display)
 # Run scripts/setup.sh first on a fresh machine.
 #   VESK_SKIP_SANITIZERS=1   only the main build
 #   VESK_FUZZ_SECONDS=N      saved-state fuzzing time (default 60)
@@ -67,7 +69,7 @@ if [ -z "${VESK_SKIP_SANITIZERS:-}" ]; then
         -DVESK_SANITIZE=address,undefined -DVESK_FUZZ=ON -DVESK_BUILD_BENCHMARKS=OFF
     log "Building with AddressSanitizer and UndefinedBehaviorSanitizer"
     cmake --build "$ASAN" -j "$JOBS" --target vesk_engine_tests vesk_processor_tests vesk_editor_tests \
-        vesk_state_fuzzer vesk_services_tests vesk_https_tests vesk_manifest_fuzzer
+        vesk_editor_https_tests vesk_state_fuzzer vesk_services_tests vesk_https_tests vesk_manifest_fuzzer
     log "Running the engine's, the processor's, the editor's and the services' tests with AddressSanitizer and UndefinedBehaviorSanitizer"
     run with_display ctest --test-dir "$ASAN" --output-on-failure -j "$JOBS" -L 'engine|processor|editor|services'
 

@@ -55,7 +55,7 @@ namespace
         void reopenEditor()
         {
             session->editor.reset();
-            session->editor = std::make_unique<EditorComponent> (session->processor);
+            session->editor = std::make_unique<EditorComponent> (session->processor, ScriptedSite::offline());
         }
 
         /** A key as the window delivers it: to the dialog, which holds the focus, and on to the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorTestHelpers.h"
+#include "ScriptedSite.h"
 #include "support/HostGestureRecorder.h"
 #include "support/MessagePump.h"
 
@@ -9,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-/** The editor's insides, for the tests: its children, its history and the update state that
-    the update check would set.
-*/
+/** The editor's insides, for the tests: its children, its history and its update check. */
 struct EditorComponentTestAccess
 {
     static PluginHeader& header (EditorComponent& e)                { return e.header; }
@@ -42,6 +41,25 @@ struct EditorComponentTestAccess
         e.updateUpdateIndicator();
     }
 
+    static bool updateCheckRunning (const EditorComponent& e)       { return e.updateCheckRunning; }
+    static bool updateCheckDone (const EditorComponent& e)          { return e.updateCheckDone; }
+    static bool updateAvailable (const EditorComponent& e)          { return e.updateAvailable; }
+    static int updateCheckFailures (const EditorComponent& e)       { return e.updateCheckFailures; }
+    static juce::int64 nextUpdateCheckMs (const EditorComponent& e) { return e.nextUpdateCheckMs; }
+    static juce::String downloadUrl (const EditorComponent& e)      { return e.downloadUrl; }
+
+    /** Moves the time of the next allowed check, as the clock passing it would. */
+    static void setNextUpdateCheckMs (EditorComponent& e, juce::int64 ms) { e.nextUpdateCheckMs = ms; }
+
+    /** The gate, as the timer and becoming showing call it. */
+    static void startUpdateCheck (EditorComponent& e)               { e.startUpdateCheck(); }
+
+    /** A check submitted past the gate (which needs a window), with the header's version. */
+    static void submitUpdateCheck (EditorComponent& e)              { e.submitUpdateCheck (e.header.getVersionText().trim()); }
+
+    /** An answer arriving on the message thread, as the posted message delivers it. */
+    static void deliver (const UpdateCheckOutcome& outcome)         { EditorComponent::handleUpdateCheckResult (outcome); }
+
     /** One tick of the choice poll and of the 2-second timer, without waiting for them. */
     static void pollChoices (EditorComponent& e)                    { e.pollChoiceChanges(); }
     static void timerTick (EditorComponent& e)                      { e.timerCallback(); }
@@ -52,24 +70,25 @@ struct EditorComponentTestAccess
 
 using Access = EditorComponentTestAccess;
 
+struct PluginHeaderTestAccess
+{
+    static void setVersionText (PluginHeader& h, const juce::String& text)  { h.versionText = text; }
+};
+
 namespace EditorTest
 {
     inline void dispatchPendingMessages()      { MessagePump::dispatchPending(); }
 
-    /** A processor, what its host sees, and an editor on it (made through createEditor). */
+    /** A processor, what its host sees, and an editor on it, as createEditor makes it but with
+        a manifest source that never reaches the network: by default every update check fails at
+        once, as it does without a connection.
+    */
     class EditorSession
     {
     public:
-        EditorSession()
+        explicit EditorSession (UpdateManifestSource manifestSource = ScriptedSite::offline())
+            : editor (std::make_unique<EditorComponent> (processor, std::move (manifestSource)))
         {
-            auto* made = processor.createEditor();
-            editor.reset (dynamic_cast<EditorComponent*> (made));
-
-            if (editor == nullptr)
-            {
-                delete made;
-                ADD_FAILURE() << "createEditor made no EditorComponent";
-            }
         }
 
         juce::RangedAudioParameter& parameter (const char* id)

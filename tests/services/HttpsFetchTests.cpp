@@ -5,6 +5,7 @@
 
 #include "services/SiteAddress.h"
 #include "services/UpdateManifestFetcher.h"
+#include "support/HttpsTestSite.h"
 
 #include <gtest/gtest.h>
 
@@ -15,92 +16,7 @@
 
 namespace
 {
-    //==============================================================================
-    /** Why the tests cannot run here, or empty when they can: the network namespace has only
-        "lo", and the hosts file sends the site's host to 127.0.0.1.
-    */
-    juce::String findSandboxProblem()
-    {
-        juce::StringArray interfaces;
-        interfaces.addLines (juce::File ("/proc/self/net/dev").loadFileAsString());
-        interfaces.removeRange (0, 2);   // two header lines
-        interfaces.removeEmptyStrings();
-
-        for (const auto& line : interfaces)
-        {
-            const auto name = line.upToFirstOccurrenceOf (":", false, false).trim();
-
-            if (name != "lo")
-                return "the network has an interface other than lo (" + name + ")";
-        }
-
-        juce::StringArray hostLines;
-        hostLines.addLines (juce::File ("/etc/hosts").loadFileAsString());
-
-        for (const auto& line : hostLines)
-        {
-            auto fields = juce::StringArray::fromTokens (line, " \t", "");
-            fields.removeEmptyStrings();
-
-            if (fields.size() > 1 && fields[0] == "127.0.0.1" && fields.contains (SiteAddress::getHost()))
-                return {};
-        }
-
-        return "the hosts file does not send " + SiteAddress::getHost() + " to 127.0.0.1";
-    }
-
-    /** The test site's request log: one line "<port> <Host> <path>" per request. */
-    class RequestLog
-    {
-    public:
-        RequestLog() : file (juce::SystemStats::getEnvironmentVariable ("VESK_HTTPS_SERVER_LOG", {})),
-                       start (file.getSize()) {}
-
-        /** The lines logged since this object was made. */
-        juce::StringArray linesSince() const
-        {
-            juce::StringArray lines;
-            juce::FileInputStream in (file);
-
-            if (in.openedOk())
-            {
-                in.setPosition (start);
-                lines.addLines (in.readEntireStreamAsString());
-                lines.removeEmptyStrings();
-            }
-
-            return lines;
-        }
-
-        int count (const juce::String& port, const juce::String& pathStart) const
-        {
-            int n = 0;
-
-            for (const auto& line : linesSince())
-                if (line.startsWith (port + " ") && line.fromLastOccurrenceOf (" ", false, false).startsWith (pathStart))
-                    ++n;
-
-            return n;
-        }
-
-        /** True when no request reached the plain-HTTP port or a host other than the site's. */
-        bool stayedOnTheSite() const
-        {
-            for (const auto& line : linesSince())
-            {
-                const auto host = line.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
-
-                if (line.startsWith ("80 ") || ! host.startsWith (SiteAddress::getHost()))
-                    return false;
-            }
-
-            return true;
-        }
-
-    private:
-        juce::File file;
-        juce::int64 start;
-    };
+    using HttpsTestSite::RequestLog;
 
     juce::String onSite (const juce::String& path, int port = 443)
     {
@@ -117,10 +33,10 @@ namespace
     protected:
         void SetUp() override
         {
-            if (juce::SystemStats::getEnvironmentVariable ("VESK_HTTPS_SANDBOX", {}).isEmpty())
+            if (! HttpsTestSite::wasStartedBySandbox())
                 GTEST_SKIP() << "run through run_https_tests.sh (needs a private network namespace)";
 
-            const auto problem = findSandboxProblem();
+            const auto problem = HttpsTestSite::findSandboxProblem (SiteAddress::getHost());
             ASSERT_TRUE (problem.isEmpty()) << "not inside the test namespace: " << problem;
         }
 
@@ -175,7 +91,7 @@ namespace
 
             EXPECT_EQ (info.valid, c.valid) << c.path;
             EXPECT_EQ (log.linesSince().size(), c.requests) << c.path << ": " << log.linesSince().joinIntoString (" | ");
-            EXPECT_TRUE (log.stayedOnTheSite()) << c.path << ": " << log.linesSince().joinIntoString (" | ");
+            EXPECT_TRUE (log.stayedOnTheSite (SiteAddress::getHost())) << c.path << ": " << log.linesSince().joinIntoString (" | ");
 
             if (c.valid)
             {

@@ -8,8 +8,11 @@ Serves, until its lifetime is over (then it exits by itself):
   80    plain HTTP, so that a followed redirect to http:// would be seen to succeed
 
 Every request is logged as "<port> <Host header> <path>" to the log file. Routes are paths under
-/t/ (see ROUTES) and the real manifest path; the good manifest is served wherever a request
+/t/ (see do_GET) and the real manifest path; the good manifest is served wherever a request
 would wrongly succeed, so that a test that expects a failure sees the difference.
+
+What the real manifest path answers is read from the mode file at each request: "good" (the
+default, also for a missing or unknown mode) or "stall", as /t/stall.
 """
 
 import argparse
@@ -67,11 +70,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", "0")
         self.end_headers()
 
+    def stall(self):
+        body = padded_manifest(1000)
+        self.send_body(200, body[:20], length=len(body))
+        time.sleep(self.server.lifetime)
+
     def do_GET(self):
         self.record()
         path = self.path.split("?", 1)[0]
         host = self.server.site_host
 
+        if path == MANIFEST_PATH and self.server.manifest_mode() == "stall":
+            return self.stall()
         if path in (MANIFEST_PATH, "/t/good"):
             return self.send_body(200, GOOD)
         if path == "/t/404":
@@ -89,10 +99,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             return
         if path == "/t/stall":
-            body = padded_manifest(1000)
-            self.send_body(200, body[:20], length=len(body))
-            time.sleep(self.server.lifetime)
-            return
+            return self.stall()
         if path == "/t/trickle":
             # 200 bytes a second: all of it would take 20 s.
             body = padded_manifest(4000)
@@ -134,16 +141,24 @@ class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    def manifest_mode(self):
+        try:
+            with open(self.mode_file) as f:
+                return f.read().strip()
+        except OSError:
+            return "good"
+
     def handle_error(self, request, client_address):
         # A client that gives up on a slow route closes its end: expected, not worth a trace.
         if not isinstance(sys.exc_info()[1], OSError):
             super().handle_error(request, client_address)
 
 
-def serve(address, port, site_host, lifetime, context=None):
+def serve(address, port, site_host, lifetime, mode_file, context=None):
     server = Server((address, port), Handler)
     server.site_host = site_host
     server.lifetime = lifetime
+    server.mode_file = mode_file
 
     if context is not None:
         server.socket = context.wrap_socket(server.socket, server_side=True)
@@ -165,6 +180,7 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--ready", required=True, help="file created once every port listens")
     parser.add_argument("--lifetime", type=float, default=120.0)
+    parser.add_argument("--manifest-mode", required=True, help="file naming what the manifest path answers")
     args = parser.parse_args()
 
     global log_file
@@ -173,10 +189,11 @@ def main():
     def cert(name):
         return tls_context(os.path.join(args.certs, name + ".crt"), os.path.join(args.certs, name + ".key"))
 
-    serve("127.0.0.1", 443, args.site_host, args.lifetime, cert("site"))
-    serve("127.0.0.1", 8443, args.site_host, args.lifetime, cert("wronghost"))
-    serve("127.0.0.1", 9443, args.site_host, args.lifetime, cert("untrusted"))
-    serve("127.0.0.1", 80, args.site_host, args.lifetime)
+    common = (args.site_host, args.lifetime, args.manifest_mode)
+    serve("127.0.0.1", 443, *common, cert("site"))
+    serve("127.0.0.1", 8443, *common, cert("wronghost"))
+    serve("127.0.0.1", 9443, *common, cert("untrusted"))
+    serve("127.0.0.1", 80, *common)
 
     with open(args.ready, "w") as ready:
         ready.write(str(os.getpid()))

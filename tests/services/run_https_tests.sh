@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the HTTPS tests of the manifest request against a local test site, inside private mount
+# Runs HTTPS tests (the manifest request, the editor's update check, a hosted plug-in's unload
+# during a stalled check) against a local test site, inside private mount
 # and network namespaces: the network has only a loopback interface, so nothing can leave the
 # machine, and the site's host resolves to 127.0.0.1 through a private hosts file. Curl checks
 # certificates against the system bundle only (it ignores SSL_CERT_FILE and CURL_CA_BUNDLE), so
@@ -108,8 +109,13 @@ mount --bind "$work/ca-certificates.crt" "$bundle"
 export VESK_HTTPS_SERVER_LOG="$work/requests.log"
 : > "$VESK_HTTPS_SERVER_LOG"
 
+# What the manifest's own address answers; the tests switch it (tests/support/HttpsTestSite.h).
+export VESK_HTTPS_MANIFEST_MODE="$work/manifest-mode"
+echo good > "$VESK_HTTPS_MANIFEST_MODE"
+
 "$python" "$here/https_test_server.py" --certs "$certs" --site-host "$site_host" \
-    --log "$VESK_HTTPS_SERVER_LOG" --ready "$work/ready" --lifetime 120 &
+    --log "$VESK_HTTPS_SERVER_LOG" --ready "$work/ready" --lifetime 120 \
+    --manifest-mode "$VESK_HTTPS_MANIFEST_MODE" &
 server_pid=$!
 
 for _ in $(seq 100); do

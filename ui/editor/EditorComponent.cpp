@@ -5,12 +5,14 @@
 #include "engine/PresetDefinition.h"
 #include "processor/ParameterLayout.h"
 #include "services/BrowserLauncher.h"
+#include "services/NetworkThreadPool.h"
 #include "services/SettingsFile.h"
 #include "ui/lookandfeel/ButtonProperties.h"
 #include "ui/lookandfeel/ThemeColours.h"
 
 #include <array>
 #include <cwctype>
+#include <utility>
 
 namespace
 {
@@ -37,7 +39,7 @@ namespace
 }
 
 //==============================================================================
-EditorComponent::EditorComponent (VeskAudioProcessor& p)
+EditorComponent::EditorComponent (VeskAudioProcessor& p, UpdateManifestSource source)
     : AudioProcessorEditor (p),
       processorRef (p),
       modeSelector (p.parameters),
@@ -47,7 +49,8 @@ EditorComponent::EditorComponent (VeskAudioProcessor& p)
                      "Which band the effect hits."),
       amountKnob (p.parameters),
       hoverInfoController (hoverInfoPanel, *this),
-      networkCancelFlag (std::make_shared<std::atomic<bool>> (false))
+      networkCancelFlag (std::make_shared<std::atomic<bool>> (false)),
+      manifestSource (std::move (source))
 {
     setLookAndFeel (&customLookAndFeel);
     setSize (editorWidth, editorHeight);
@@ -145,7 +148,8 @@ EditorComponent::~EditorComponent()
 
     hoverInfoController.detach();
 
-    // Jobs still queued or running for this editor see it gone.
+    // Jobs still queued or running for this editor see it gone; a running request gives up
+    // within milliseconds, and nothing here waits for it.
     if (networkCancelFlag != nullptr)
         networkCancelFlag->store (true);
 
@@ -155,11 +159,22 @@ EditorComponent::~EditorComponent()
 //==============================================================================
 void EditorComponent::visibilityChanged()
 {
-    if (isShowing())
-    {
-        nextUpdateCheckMs = 0;
-        startUpdateCheck();
-    }
+    lastSeenShowing = isShowing();
+
+    // Showing the window skips any wait for a retry.
+    if (lastSeenShowing)
+        becameShowing();
+}
+
+void EditorComponent::parentHierarchyChanged()
+{
+    // A host shows the editor through its parent: the plug-in wrapper makes the editor visible
+    // inside a window that appears only later, so visibilityChanged never sees it showing. Only
+    // the change to showing counts, not every change of the hierarchy while it is showing.
+    const auto wasShowing = std::exchange (lastSeenShowing, isShowing());
+
+    if (lastSeenShowing && ! wasShowing)
+        becameShowing();
 }
 
 void EditorComponent::paint (juce::Graphics& g)
@@ -568,6 +583,12 @@ void EditorComponent::tooltipsSettingChanged (bool on)
 }
 
 //==============================================================================
+void EditorComponent::becameShowing()
+{
+    nextUpdateCheckMs = 0;
+    startUpdateCheck();
+}
+
 void EditorComponent::startUpdateCheck()
 {
     if (updateCheckRunning || updateCheckDone || ! isShowing() || juce::Time::currentTimeMillis() < nextUpdateCheckMs)
@@ -582,9 +603,63 @@ void EditorComponent::startUpdateCheck()
         return;
     }
 
-    // UPDATE CHECK NOT WIRED: the request (runUpdateCheck on getNetworkThreadPool(), sharing
-    // networkCancelFlag, with updateCheckRunning set until its answer arrives) is submitted here
-    // once the HTTPS reader is in. Until then no editor ever reaches the network.
+    submitUpdateCheck (currentVersion);
+}
+
+void EditorComponent::submitUpdateCheck (const juce::String& currentVersion)
+{
+    // Set here and cleared only by the answer, so at most one check per editor is in flight.
+    updateCheckRunning = true;
+
+    auto check = [editor = juce::Component::SafePointer<EditorComponent> (this),
+                  currentVersion,
+                  cancelFlag = networkCancelFlag,
+                  source = manifestSource]
+    {
+        runUpdateCheck (editor, currentVersion, *cancelFlag, source);
+    };
+
+    getNetworkThreadPool().addJob (new LambdaThreadPoolJob (std::move (check), networkCancelFlag), true);
+}
+
+void EditorComponent::runUpdateCheck (juce::Component::SafePointer<EditorComponent> editor,
+                                      const juce::String& currentVersion,
+                                      const std::atomic<bool>& cancelFlag,
+                                      const UpdateManifestSource& source)
+{
+    // On a pool worker: the editor pointer is only carried along, never resolved here.
+    const auto manifest = source != nullptr ? source (cancelFlag) : UpdateManifestInfo {};
+    auto outcome = makeUpdateCheckOutcome (std::move (editor), manifest, currentVersion);
+
+    // Without a message loop any more (the module shutting down) the message is dropped.
+    juce::MessageManager::callAsync ([outcome = std::move (outcome)] { handleUpdateCheckResult (outcome); });
+}
+
+void EditorComponent::handleUpdateCheckResult (const UpdateCheckOutcome& outcome)
+{
+    auto* editor = outcome.editor.getComponent();
+
+    if (editor == nullptr)
+        return;
+
+    editor->updateCheckRunning = false;
+
+    if (outcome.succeeded)
+    {
+        // One answer from the site ends checking for this editor, update or not.
+        editor->updateCheckDone = true;
+        editor->updateCheckFailures = 0;
+        editor->updateAvailable = outcome.updateAvailable;
+        editor->downloadUrl = outcome.downloadUrl;
+        editor->updateUpdateIndicator();
+        return;
+    }
+
+    // Failures are silent: the editor only waits and asks again.
+    editor->updateCheckDone = false;
+    const auto delaySeconds = getUpdateRetryDelaySeconds (editor->updateCheckFailures);
+    editor->updateCheckFailures = juce::jmin (editor->updateCheckFailures + 1, updateFailureCountCap);
+    editor->nextUpdateCheckMs = juce::Time::currentTimeMillis() + (juce::int64) delaySeconds * 1000;
 }
 
 void EditorComponent::updateUpdateIndicator()

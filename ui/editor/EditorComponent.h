@@ -2,6 +2,7 @@
 
 #include "processor/VeskAudioProcessor.h"
 #include "services/LambdaThreadPoolJob.h"
+#include "services/UpdateManifestFetcher.h"
 #include "ui/controls/AmountKnob.h"
 #include "ui/controls/FocusSelector.h"
 #include "ui/controls/HoverInfoController.h"
@@ -12,6 +13,7 @@
 #include "ui/editor/ModalPages.h"
 #include "ui/editor/ParameterSnapshot.h"
 #include "ui/editor/PluginHeader.h"
+#include "ui/editor/UpdateCheck.h"
 #include "ui/lookandfeel/CustomLookAndFeel.h"
 
 #include <atomic>
@@ -34,6 +36,11 @@ struct EditorComponentTestAccess;
     and refreshes the controls once for every burst of changes, so nothing of the editor ever
     runs on the audio thread. Everything here runs on the message thread; the processor must
     outlive the editor (the host guarantees it).
+
+    While it is showing, it asks the maker's site for a newer version until one check succeeds,
+    retrying failed checks with a growing delay. The request runs as a job on the shared network
+    pool and shares nothing with the editor but the cancel flag, which the destructor raises; its
+    answer comes back as a posted message that finds the editor gone once it is destroyed.
 */
 class EditorComponent final : public juce::AudioProcessorEditor,
                               private juce::Timer
@@ -42,7 +49,10 @@ public:
     /** The network job type of the update check (see services/LambdaThreadPoolJob.h). */
     using LambdaThreadPoolJob = ::LambdaThreadPoolJob;
 
-    explicit EditorComponent (VeskAudioProcessor&);
+    /** The manifest source is where the update check gets its answer; the plug-in always uses
+        the real request, tests give a scripted one so that they never reach the network.
+    */
+    explicit EditorComponent (VeskAudioProcessor&, UpdateManifestSource manifestSource = fetchUpdateManifest);
     ~EditorComponent() override;
 
     //==============================================================================
@@ -66,6 +76,7 @@ public:
 
     //==============================================================================
     void visibilityChanged() override;
+    void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
@@ -137,7 +148,12 @@ private:
     void tooltipsSettingChanged (bool on);
 
     // The update check.
+    void becameShowing();
     void startUpdateCheck();
+    void submitUpdateCheck (const juce::String& currentVersion);
+    static void runUpdateCheck (juce::Component::SafePointer<EditorComponent>, const juce::String& currentVersion,
+                                const std::atomic<bool>& cancelFlag, const UpdateManifestSource&);
+    static void handleUpdateCheckResult (const UpdateCheckOutcome&);
     void updateUpdateIndicator();
 
     //==============================================================================
@@ -159,6 +175,8 @@ private:
     HoverInfoController hoverInfoController;
 
     std::shared_ptr<std::atomic<bool>> networkCancelFlag;
+    const UpdateManifestSource manifestSource;
+    bool lastSeenShowing = false;
     bool updateCheckRunning = false;
     bool updateCheckDone = false;
     bool updateAvailable = false;

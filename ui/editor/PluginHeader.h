@@ -78,6 +78,8 @@ public:
     void timerCallback() override;
 
 private:
+    friend struct PluginHeaderTestAccess;
+
     PluginHeaderGeometry getGeometry() const;
     bool isOverUpdateDot (juce::Point<float> position) const;
     void loadLogo();
