@@ -70,7 +70,6 @@ public:
 
     const BuildUpEngine& getEngine() const noexcept     { return engine; }
 
-    std::atomic<uint64_t> stateRestoreCount { 0 };
     juce::AudioProcessorValueTreeState parameters;
 
 private:
@@ -95,6 +94,7 @@ private:
     std::atomic<float>* rawRange = nullptr;
 
     std::atomic<bool> resetRequested { false };
+    std::atomic<uint64_t> stateRestoreCount { 0 };
 
     ChoiceChangeCounter choiceChangeCounter;
 
