@@ -18,18 +18,6 @@ namespace
     const juce::String updateText ("A newer version of Vesk1 is available.");
     const juce::String downloadAddress ("https://www.qirena-audio.com/downloads/Vesk1-1.0.61.zip");
 
-    /** Counts the dialog's own hide and show, to tell a rebuild in place from a reopening. */
-    struct VisibilityCounter final : public juce::ComponentListener
-    {
-        explicit VisibilityCounter (juce::Component& c) : component (c)     { component.addComponentListener (this); }
-        ~VisibilityCounter() override                                      { component.removeComponentListener (this); }
-
-        void componentVisibilityChanged (juce::Component&) override        { ++changes; }
-
-        juce::Component& component;
-        int changes = 0;
-    };
-
     /** An editor with the settings file of this test process cleared around it, and a recorder
         in place of the browser.
     */
@@ -165,7 +153,7 @@ TEST_F (DialogPages, TheLogoOpensSettingsAndTheTabsSwitchPagesInPlace)
     ASSERT_NE (tooltipSwitch(), nullptr);
     EXPECT_EQ (tooltipSwitch()->getHeight(), 28);
 
-    const VisibilityCounter visibility (modal());
+    const EditorTestHelpers::VisibilityCounter visibility (modal());
 
     clickTab (1);
     EXPECT_EQ (page().message, aboutText);
@@ -226,7 +214,7 @@ TEST_F (DialogPages, DoneEscapeAndReturnOnlyCloseSettingsAndAbout)
 TEST_F (DialogPages, AnUpdateAddsItsTabEvenToTheOpenDialog)
 {
     editor().showModalPage (ModalPage::Settings);
-    const VisibilityCounter visibility (modal());
+    const EditorTestHelpers::VisibilityCounter visibility (modal());
 
     Access::setUpdateFound (editor(), true, downloadAddress);
 

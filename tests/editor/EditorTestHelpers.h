@@ -27,6 +27,18 @@ namespace EditorTestHelpers
     /** Runs the message loop until the condition holds or the time is up; returns the condition. */
     bool runMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 2000);
 
+    /** Counts a component's own hide and show: tells the dialog rebuilt in place from reopened. */
+    struct VisibilityCounter final : public juce::ComponentListener
+    {
+        explicit VisibilityCounter (juce::Component& c) : component (c)     { component.addComponentListener (this); }
+        ~VisibilityCounter() override                                      { component.removeComponentListener (this); }
+
+        void componentVisibilityChanged (juce::Component&) override        { ++changes; }
+
+        juce::Component& component;
+        int changes = 0;
+    };
+
     /** A top-level window on the X display holding the given content, shown at once. */
     class DesktopWindow
     {

@@ -47,18 +47,6 @@ namespace
         const BrowserLauncher::ScopedOverride browser { [this] (const juce::String& a) { opened.add (a); return true; } };
     };
 
-    /** Counts the dialog's own hide and show, to tell a rebuild in place from a reopening. */
-    struct VisibilityCounter final : public juce::ComponentListener
-    {
-        explicit VisibilityCounter (juce::Component& c) : component (c)     { component.addComponentListener (this); }
-        ~VisibilityCounter() override                                      { component.removeComponentListener (this); }
-
-        void componentVisibilityChanged (juce::Component&) override        { ++changes; }
-
-        juce::Component& component;
-        int changes = 0;
-    };
-
     juce::String describe (EditorComponent& e)
     {
         return juce::String ("running ") + (Access::updateCheckRunning (e) ? "yes" : "no")
@@ -154,7 +142,7 @@ TEST_F (UpdateCheck, FailedChecksWaitLongerEachTimeUpToFiveMinutes)
 TEST_F (UpdateCheck, AnUpdateFoundWhileTheDialogIsOpenAddsItsTabInPlaceAndDownloadOpensTheLink)
 {
     editor().showModalPage (ModalPage::About);
-    const VisibilityCounter dialogVisibility (modal());
+    const EditorTestHelpers::VisibilityCounter dialogVisibility (modal());
 
     site.answer (ScriptedSite::manifest ("1.0.61", newerLink));
     checkAndWait();

@@ -6,6 +6,7 @@
 #include "HostedPlugin.h"
 
 #include "support/HttpsTestSite.h"
+#include "support/MessagePump.h"
 #include "support/NetworkIsolation.h"
 #include "support/X11TestDisplay.h"
 
@@ -13,11 +14,6 @@
 
 #include <chrono>
 #include <iostream>
-
-namespace juce::detail
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -28,21 +24,7 @@ namespace
         return (int) std::chrono::duration_cast<std::chrono::milliseconds> (to - from).count();
     }
 
-    bool runMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-
-        return true;
-    }
+    using MessagePump::runUntil;
 
     /** Whether the plug-in's shared object is mapped into this process. */
     bool isModuleMapped()
@@ -78,10 +60,10 @@ TEST (HostedStalledCheck, WindowUnloadingWhileTheUpdateCheckStallsTakesWellUnder
     const auto shown = Clock::now();
     window->setVisible (true);
 
-    ASSERT_TRUE (runMessagesUntil (manifestRequested, 10000)) << "the editor never asked for the manifest";
+    ASSERT_TRUE (runUntil (manifestRequested, 10000)) << "the editor never asked for the manifest";
     const auto asked = Clock::now();
 
-    runMessagesUntil ([] { return false; }, 300);   // the request now waits inside the stalled body
+    runUntil ([] { return false; }, 300);   // the request now waits inside the stalled body
 
     const auto closing = Clock::now();
     instance->editorBeingDeleted (window.get());
