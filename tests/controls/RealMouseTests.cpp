@@ -6,37 +6,10 @@
 #include "ui/controls/ModeSelector.h"
 #include "ui/controls/PresetSelector.h"
 
-#include <cstdlib>
-#include <dlfcn.h>
+#include "support/X11TestDisplay.h"
 
 namespace
 {
-    /** Hosts install an X error handler; JUCE installs its own only in stand-alone apps. Without
-        one, Xlib's default handler ends the process at the first error, and a bare X server
-        (Xvfb without a window manager) raises one as soon as JUCE sets window-manager properties
-        whose atoms nobody has created yet. This one ignores them, as JUCE's own does.
-    */
-    void installHostLikeXErrorHandler()
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        static const bool installed = []
-        {
-            auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY);
-
-            if (x11 == nullptr)
-                return false;
-
-            if (auto* setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                setHandler ([] (void*, void*) { return 0; });
-
-            return true;
-        }();
-
-        juce::ignoreUnused (installed);
-    }
-
     /** The controls in a real window, driven through the window's peer the way the windowing
         system drives them: the framework picks the component under the mouse, sends enters and
         exits, counts clicks and orders each component's own handlers before its parents'
@@ -47,10 +20,7 @@ namespace
     protected:
         void SetUp() override
         {
-            if (juce::String (std::getenv ("DISPLAY")).isEmpty())
-                GTEST_SKIP() << "no display";
-
-            installHostLikeXErrorHandler();
+            VESK_REQUIRE_DISPLAY();
 
             editor.setLookAndFeel (&lookAndFeel);
             editor.setBounds (100, 100, 480, 270);

@@ -67,8 +67,3 @@ namespace juce
     template <typename T>
     inline void PrintTo (const Point<T>& p, std::ostream* os)           { *os << p.toString(); }
 }
-
-/** Skips the running test when there is no X display (it needs real windows). */
-#define VESK_REQUIRE_DISPLAY() \
-    if (! X11TestDisplay::isAvailable()) \
-        GTEST_SKIP() << "needs an X display for real windows: run under xvfb-run (scripts/test.sh does)"

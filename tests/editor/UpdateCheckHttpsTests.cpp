@@ -31,12 +31,7 @@ namespace
     protected:
         void SetUp() override
         {
-            if (! HttpsTestSite::wasStartedBySandbox())
-                GTEST_SKIP() << "run through run_https_tests.sh (needs private mount and network namespaces)";
-
-            const auto problem = HttpsTestSite::findSandboxProblem (SiteAddress::getHost());
-            ASSERT_TRUE (problem.isEmpty()) << "not inside the test namespace: " << problem;
-
+            VESK_REQUIRE_HTTPS_SANDBOX (SiteAddress::getHost());
             VESK_REQUIRE_DISPLAY();
         }
 

@@ -41,8 +41,7 @@ namespace
                 GTEST_SKIP() << "opens the plug-in's editor, which may go online: run inside `unshare --net` "
                                 "(CTest does wherever it can make a network namespace)";
 
-            if (! X11TestDisplay::isAvailable())
-                GTEST_SKIP() << "needs an X display for real windows: run under xvfb-run (scripts/test.sh does)";
+            VESK_REQUIRE_DISPLAY();
 
             instance = HostedPlugin::create();
             ASSERT_NE (instance, nullptr);

@@ -35,14 +35,9 @@ namespace
 
 TEST (HostedStalledCheck, WindowUnloadingWhileTheUpdateCheckStallsTakesWellUnderASecond)
 {
-    if (! HttpsTestSite::wasStartedBySandbox())
-        GTEST_SKIP() << "run through run_https_tests.sh (needs private mount and network namespaces)";
-
-    const auto problem = HttpsTestSite::findSandboxProblem (VESK_SITE_HOST);
-    ASSERT_TRUE (problem.isEmpty() && isIsolatedFromNetwork()) << "not inside the test namespace: " << problem;
-
-    if (! X11TestDisplay::isAvailable())
-        GTEST_SKIP() << "needs an X display for real windows: run under xvfb-run (scripts/test.sh does)";
+    VESK_REQUIRE_HTTPS_SANDBOX (VESK_SITE_HOST);
+    ASSERT_TRUE (isIsolatedFromNetwork()) << "the test namespace reaches beyond loopback";
+    VESK_REQUIRE_DISPLAY();
 
     ASSERT_TRUE (HttpsTestSite::setManifestMode ("stall"));
     const HttpsTestSite::RequestLog log;

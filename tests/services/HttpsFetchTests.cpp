@@ -33,11 +33,7 @@ namespace
     protected:
         void SetUp() override
         {
-            if (! HttpsTestSite::wasStartedBySandbox())
-                GTEST_SKIP() << "run through run_https_tests.sh (needs a private network namespace)";
-
-            const auto problem = HttpsTestSite::findSandboxProblem (SiteAddress::getHost());
-            ASSERT_TRUE (problem.isEmpty()) << "not inside the test namespace: " << problem;
+            VESK_REQUIRE_HTTPS_SANDBOX (SiteAddress::getHost());
         }
 
         const std::atomic<bool> notCancelled { false };

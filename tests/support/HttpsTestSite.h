@@ -109,3 +109,14 @@ namespace HttpsTestSite
         juce::int64 start;
     };
 }
+
+/** Skips the running test unless run_https_tests.sh started it, and fails it when that
+    sandbox does not hold (a network beyond loopback, or the site's host not sent to 127.0.0.1).
+*/
+#define VESK_REQUIRE_HTTPS_SANDBOX(siteHost) \
+    do { \
+        if (! HttpsTestSite::wasStartedBySandbox()) \
+            GTEST_SKIP() << "run through run_https_tests.sh (needs private mount and network namespaces)"; \
+        const auto sandboxProblem = HttpsTestSite::findSandboxProblem (siteHost); \
+        ASSERT_TRUE (sandboxProblem.isEmpty()) << "not inside the test namespace: " << sandboxProblem; \
+    } while (false)

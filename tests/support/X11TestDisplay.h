@@ -47,3 +47,8 @@ namespace X11TestDisplay
     */
     unsigned long findInnermostWindowOfSize (unsigned long parentWindow, int width, int height, int minimumDepth = 1);
 }
+
+/** Skips the running test when there is no X display (it needs real windows). */
+#define VESK_REQUIRE_DISPLAY() \
+    if (! X11TestDisplay::isAvailable()) \
+        GTEST_SKIP() << "needs an X display for real windows: run under xvfb-run (scripts/test.sh does)"
