@@ -119,19 +119,15 @@ namespace
         return result;
     }
 
-    /** Lays the text out as for getTextOutlineBounds and draws it with the top-left of its ink at
-        (x, y), in the context's current colour.
+    /** Lays the text out as for getTextOutlineBounds, whose result inkBox is, and draws it with
+        the top-left of its ink at (x, y), in the context's current colour.
     */
-    void drawTextAtGlyphTop (juce::Graphics& g, const juce::Font& font, const juce::String& text, float x, float y)
+    void drawTextAtGlyphTop (juce::Graphics& g, const juce::Font& font, const juce::String& text,
+                             juce::Rectangle<float> inkBox, float x, float y)
     {
         juce::GlyphArrangement glyphs;
         glyphs.addLineOfText (font, text, 0.0f, 0.0f);
-
-        juce::Path path;
-        glyphs.createPath (path);
-        const auto box = path.getBounds();
-
-        glyphs.moveRangeOfGlyphs (0, -1, x - box.getX(), y - box.getY());
+        glyphs.moveRangeOfGlyphs (0, -1, x - inkBox.getX(), y - inkBox.getY());
         glyphs.draw (g);
     }
 }
@@ -212,7 +208,9 @@ PluginHeader::PluginHeader()
       versionText (readVersionText()),
       siteUrl (SiteAddress::getBaseAddress()),
       nameFont (makeUiFont (32.0f, true)),
-      siteFont (makeUiFont (10.0f))
+      siteFont (makeUiFont (10.0f)),
+      nameBox (getTextOutlineBounds (nameFont, productName)),
+      siteBox (getTextOutlineBounds (siteFont, siteText))
 {
     loadLogo();
 }
@@ -256,8 +254,7 @@ juce::String PluginHeader::getVersionText() const
 PluginHeaderGeometry PluginHeader::getGeometry() const
 {
     return computePluginHeaderGeometry ((float) getWidth(), (float) getHeight(), logoImage.isValid(), updateAvailable,
-                                        getTextOutlineBounds (nameFont, productName),
-                                        getTextOutlineBounds (siteFont, siteText));
+                                        nameBox, siteBox);
 }
 
 juce::Rectangle<float> PluginHeader::getLogoArea() const            { return getGeometry().logoArea; }
@@ -394,10 +391,8 @@ juce::MouseCursor PluginHeader::getMouseCursor()
 //==============================================================================
 void PluginHeader::paint (juce::Graphics& g)
 {
-    const auto siteBox = getTextOutlineBounds (siteFont, siteText);
     const auto h = (float) getHeight();
-    const auto geometry = computePluginHeaderGeometry ((float) getWidth(), h, logoImage.isValid(), updateAvailable,
-                                                       getTextOutlineBounds (nameFont, productName), siteBox);
+    const auto geometry = getGeometry();
 
     if (logoImage.isValid())
     {
@@ -430,11 +425,11 @@ void PluginHeader::paint (juce::Graphics& g)
     const auto textX = geometry.logoOffset;
 
     g.setColour (nameColour);
-    drawTextAtGlyphTop (g, nameFont, productName, textX, geometry.textTop);
+    drawTextAtGlyphTop (g, nameFont, productName, nameBox, textX, geometry.textTop);
 
     const auto siteColour = accent.withAlpha ((juce::uint8) (sitePressed ? 250 : (siteHovered ? 235 : 219)));
     g.setColour (siteColour);
-    drawTextAtGlyphTop (g, siteFont, siteText, textX, geometry.siteTop);
+    drawTextAtGlyphTop (g, siteFont, siteText, siteBox, textX, geometry.siteTop);
 
     if (updateAvailable && blinkOn && ! geometry.updateDotArea.isEmpty())
     {

@@ -87,12 +87,16 @@ private:
     const juce::Image& getLogoForScale (float physicalPixelScale);
 
     juce::Image logoImage;
-    juce::String productName;
-    juce::String siteText;
+    const juce::String productName;
+    const juce::String siteText;
     juce::String versionText;
-    juce::URL siteUrl;
-    juce::Font nameFont;
-    juce::Font siteFont;
+    const juce::URL siteUrl;
+    const juce::Font nameFont;
+    const juce::Font siteFont;
+
+    // The ink boxes of the two fixed texts, laid out once rather than on every paint and move.
+    const juce::Rectangle<float> nameBox;
+    const juce::Rectangle<float> siteBox;
     bool siteHovered = false;
     bool sitePressed = false;
     bool logoHovered = false;
