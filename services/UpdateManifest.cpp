@@ -61,18 +61,7 @@ namespace
              || ! address.startsWithIgnoreCase (httpsPrefix))
             return false;
 
-        const auto rest = address.substring (httpsPrefixLength);
-        auto authorityEnd = rest.length();
-
-        for (auto terminator : { '/', '?', '#' })
-        {
-            const auto index = rest.indexOfChar (terminator);
-
-            if (index >= 0)
-                authorityEnd = juce::jmin (authorityEnd, index);
-        }
-
-        const auto authority = rest.substring (0, authorityEnd);
+        const auto authority = address.substring (httpsPrefixLength).initialSectionNotContaining ("/?#");
 
         // Only ASCII is compared, so no case mapping can turn another name into the site's.
         for (const auto c : authority)

@@ -26,17 +26,7 @@ namespace
             return address.length();
 
         const auto start = schemeEnd + 3;
-        auto end = address.length();
-
-        for (auto terminator : { '/', '?', '#' })
-        {
-            const auto index = address.indexOfChar (start, terminator);
-
-            if (index >= 0)
-                end = juce::jmin (end, index);
-        }
-
-        return end;
+        return start + address.substring (start).initialSectionNotContaining ("/?#").length();
     }
 
     bool startsWithScheme (const juce::String& text)
