@@ -58,10 +58,17 @@ namespace
 
     /** Opens a new hidden file beside the target, named so that no other writer, in this
         process or another, picks the same one. Returns -1 when none can be created.
+
+        The new file gets the target's permission bits when there is a target (a user who made
+        the file private keeps it private), else 0644 less the umask. It is made private first
+        and only then given those bits, so that none of the text is ever readable more widely.
     */
     int createTemporaryFileBeside (const juce::File& target, juce::File& temporary)
     {
         const auto folder = target.getParentDirectory();
+
+        struct stat existing {};
+        const auto keepMode = ::stat (target.getFullPathName().toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode);
 
         for (int attempt = 0; attempt < 8; ++attempt)
         {
@@ -70,7 +77,11 @@ namespace
                                              + ".tmp");
 
             const auto fd = ::open (temporary.getFullPathName().toRawUTF8(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, keepMode ? 0600 : 0644);
+
+            // Should this fail, the file stays private, which loses nothing.
+            if (fd >= 0 && keepMode)
+                (void) ::fchmod (fd, existing.st_mode & 0777);
 
             if (fd >= 0 || errno != EEXIST)
                 return fd;

@@ -25,7 +25,9 @@ bool readTooltipsSetting();
     no line break), creating the missing folders above it.
 
     The text is written to a hidden temporary file in the same folder, flushed to disk and then
-    renamed over the target, so the file is swapped in one step and never left half-written.
+    renamed over the target, so the file is swapped in one step and never left half-written. The
+    new file keeps the permission bits of the one it replaces; a first file gets 0644 less the
+    umask.
     Returns true when the new file is in place; on any failure the previous file is untouched
     and the temporary file is gone.
 */

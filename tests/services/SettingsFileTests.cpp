@@ -208,6 +208,31 @@ TEST_F (SettingsFileTest, SavingDropsOtherMembers)
     EXPECT_EQ (fileBytes(), offText);
 }
 
+// A user who made the file private (or shared it with a group) keeps that through every save;
+// a new file gets 0644 less the umask, as any file the user creates.
+TEST_F (SettingsFileTest, SavingKeepsTheFilesPermissions)
+{
+    const auto modeOf = [this]
+    {
+        struct stat info {};
+        return ::stat (file().getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 0u;
+    };
+
+    const auto mask = ::umask (022);
+    ASSERT_TRUE (writeTooltipsSetting (true));
+    EXPECT_EQ (modeOf(), 0644u);
+
+    for (const auto mode : { 0600u, 0640u, 0604u })
+    {
+        ASSERT_EQ (::chmod (file().getFullPathName().toRawUTF8(), mode), 0);
+        ASSERT_TRUE (writeTooltipsSetting (false));
+        EXPECT_EQ (modeOf(), mode) << std::oct << mode;
+        EXPECT_EQ (fileBytes(), offText);
+    }
+
+    ::umask (mask);
+}
+
 TEST_F (SettingsFileTest, ADirectoryInPlaceOfTheFileIsLeftAlone)
 {
     ASSERT_TRUE (file().createDirectory().wasOk());
