@@ -1,5 +1,8 @@
 #include "JsonText.h"
 
+#include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -37,6 +40,70 @@ namespace
             return 0;
 
         return 1 + extra;
+    }
+
+    using CharPointer = juce::String::CharPointerType;
+
+    /** Whether the digits from p on, leading zeros skipped, make a number no larger than the
+        given decimal text; p is left after the digits.
+    */
+    bool digitRunFits (CharPointer& p, const char* largest, size_t& significantDigits)
+    {
+        const auto limit = std::strlen (largest);
+        std::string digits;
+
+        for (; isAsciiDigit (*p); ++p)
+            if ((! digits.empty() || *p != '0') && digits.size() <= limit)
+                digits += (char) *p;
+
+        significantDigits = digits.size();
+        return digits.size() < limit || (digits.size() == limit && digits <= largest);
+    }
+
+    /** Reads the number that starts at p (a '-' or a digit) as juce::JSON reads it: the integer
+        part, and when a '.', 'e' or 'E' follows, what juce::CharacterFunctions::readDoubleValue
+        takes from there. Leaves p after it; true when the parser can hold it.
+
+        The parser sums the integer part in an int64 (the magnitude of either sign), then the
+        exponent in an int, to which readDoubleValue adds one for each integer digit past its
+        eighteenth.
+    */
+    bool readNumberThatFits (CharPointer& p)
+    {
+        if (*p == '-')
+            p = (p + 1).findEndOfWhitespace();
+
+        size_t integerDigits = 0;
+        auto fits = digitRunFits (p, "9223372036854775807", integerDigits);
+
+        if (*p == '.')
+            for (++p; isAsciiDigit (*p); ++p) {}
+
+        if (*p == 'e' || *p == 'E')
+        {
+            auto exponent = p + 1;
+            const auto negative = *exponent == '-';
+
+            if (*exponent == '+' || *exponent == '-')
+                ++exponent;
+
+            if (isAsciiDigit (*exponent))
+            {
+                const auto extra = integerDigits > 18 ? (int) (integerDigits - 18) : 0;
+                const auto largest = std::to_string (std::numeric_limits<int>::max() - (negative ? 0 : extra));
+                size_t exponentDigits = 0;
+                p = exponent;
+                fits = digitRunFits (p, largest.c_str(), exponentDigits) && fits;
+            }
+        }
+
+        return fits;
+    }
+
+    /** Where the parser reads a value: at the start, in an array and after a property name. */
+    bool startsValue (juce::juce_wchar previous) noexcept
+    {
+        return previous == 0 || previous == '[' || previous == ',' || previous == ':';
     }
 }
 
@@ -80,22 +147,23 @@ juce::String withValidUtf8 (const juce::String& text)
 }
 
 
-bool isJsonSafeToParse (const juce::String& jsonText, int maxDepth)
+std::optional<juce::String> makeJsonSafeToParse (const juce::String& jsonText, int maxDepth)
 {
-    constexpr int maxIntegerDigits = 18, maxExponentDigits = 9;
-
     if (! isStrictUtf8 (jsonText))
-        return false;
+        return {};
 
     std::vector<bool> openIsObject;     // the open arrays (false) and objects (true), innermost last
     juce::juce_wchar quote = 0;         // the quote of the string constant being read, or 0
     bool stringIsKey = false, stringIsEmpty = false;
     juce::juce_wchar previous = 0;      // the last character outside strings and white space
-    juce::juce_wchar beforePrevious = 0;
-    int digitRunLength = 0, digitRunLimit = 0;
+
+    // Built only once a number has to go; until then the text is returned as it is.
+    juce::String safeText;
+    auto copiedUpTo = jsonText.getCharPointer();
 
     for (auto p = jsonText.getCharPointer(); ! p.isEmpty();)
     {
+        const auto here = p;
         const auto c = p.getAndAdvance();
 
         if (quote != 0)
@@ -104,10 +172,9 @@ bool isJsonSafeToParse (const juce::String& jsonText, int maxDepth)
             {
                 // JUCE makes every name an Identifier, which asserts on an empty one.
                 if (stringIsKey && stringIsEmpty)
-                    return false;
+                    return {};
 
                 quote = 0;
-                beforePrevious = previous;
                 previous = c;
                 continue;
             }
@@ -123,6 +190,9 @@ bool isJsonSafeToParse (const juce::String& jsonText, int maxDepth)
         if (juce::CharacterFunctions::isWhitespace (c))
             continue;
 
+        if (c == '-' && previous != 'e' && previous != 'E' && ! isAsciiDigit (*p.findEndOfWhitespace()))
+            return {};   // the parser skips white space after a sign and takes the next character as a digit
+
         if (c == '"' || c == '\'')
         {
             quote = c;
@@ -132,7 +202,7 @@ bool isJsonSafeToParse (const juce::String& jsonText, int maxDepth)
         else if (c == '[' || c == '{')
         {
             if ((int) openIsObject.size() >= maxDepth)
-                return false;
+                return {};
 
             openIsObject.push_back (c == '{');
         }
@@ -141,45 +211,33 @@ bool isJsonSafeToParse (const juce::String& jsonText, int maxDepth)
             if (! openIsObject.empty())
                 openIsObject.pop_back();
         }
-        else if (isAsciiDigit (c))
+        else if ((c == '-' || isAsciiDigit (c)) && startsValue (previous))
         {
-            // The parser adds up an integer part in an int64 and an exponent in an int, both
-            // without overflow checks; a fraction's digits it caps itself.
-            if (isAsciiDigit (previous))
+            p = here;
+
+            if (! readNumberThatFits (p))
             {
-                ++digitRunLength;
-            }
-            else
-            {
-                const auto isExponent = previous == 'e' || previous == 'E'
-                                         || ((previous == '+' || previous == '-') && (beforePrevious == 'e' || beforePrevious == 'E'));
-                digitRunLength = 1;
-                digitRunLimit = previous == '.' ? 0 : (isExponent ? maxExponentDigits : maxIntegerDigits);
+                safeText += juce::String (copiedUpTo, here) + "null";
+                copiedUpTo = p;
             }
 
-            if (digitRunLimit > 0 && digitRunLength > digitRunLimit)
-                return false;
-        }
-        else if (c == '-' && previous != 'e' && previous != 'E')
-        {
-            // A sign: the parser skips white space after it and takes the next character as a digit.
-            juce::juce_wchar following = 0;
-
-            for (auto next = p; ! next.isEmpty();)
-            {
-                following = next.getAndAdvance();
-
-                if (! juce::CharacterFunctions::isWhitespace (following))
-                    break;
-            }
-
-            if (! isAsciiDigit (following))
-                return false;
+            previous = '0';
+            continue;
         }
 
-        beforePrevious = previous;
         previous = c;
     }
 
-    return true;
+    if (copiedUpTo == jsonText.getCharPointer())
+        return jsonText;
+
+    return safeText + juce::String (copiedUpTo);
+}
+
+juce::var parseUntrustedJson (const juce::String& jsonText, int maxDepth)
+{
+    if (const auto safeText = makeJsonSafeToParse (jsonText, maxDepth))
+        return juce::JSON::parse (*safeText);
+
+    return {};
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 /** Checks for text from outside (the network, a settings file) before juce::String operations
     or juce::JSON see it. Free functions without state, safe on any thread.
 */
@@ -17,11 +19,21 @@ bool isStrictUtf8 (const juce::String& text);
 /** The text with each byte that starts no valid UTF-8 sequence replaced by U+FFFD. */
 juce::String withValidUtf8 (const juce::String& text);
 
-/** False for JSON text that juce::JSON must not be given: broken UTF-8, nesting deeper than
-    maxDepth arrays or objects, an empty property name or a '-' that no digit follows (the
-    parser asserts on both, and reads "-x" as the number -72), or a number whose integer part
-    has more than 18 digits or whose exponent has more than 9 (the parser's sums overflow).
+/** The text made ready for juce::JSON::parse, or nothing for text that must not be given to it
+    at all: broken UTF-8, nesting deeper than maxDepth arrays or objects, an empty property name
+    or a '-' that no digit follows (the parser asserts on both, and reads "-x" as the number -72).
+
+    A number the parser cannot hold is replaced by null, so that the rest of the document stays
+    readable: an integer part beyond the 64-bit range, or an exponent beyond the range of an int
+    (the parser adds both up without overflow checks). Every other number, and all the rest of
+    the text, is left exactly as it was.
+
     Scans the text as juce::JSON does: brackets count outside string constants (either quote,
-    with backslash escapes). Valid UTF-8 JSON within these limits always passes.
+    with backslash escapes), and a number is read where the parser would read a value.
 */
-bool isJsonSafeToParse (const juce::String& jsonText, int maxDepth);
+std::optional<juce::String> makeJsonSafeToParse (const juce::String& jsonText, int maxDepth);
+
+/** juce::JSON::parse of what makeJsonSafeToParse makes of the text; a void value for text that
+    it refuses, as for any text that is no JSON.
+*/
+juce::var parseUntrustedJson (const juce::String& jsonText, int maxDepth);

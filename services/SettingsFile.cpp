@@ -151,10 +151,7 @@ bool readTooltipsSetting (const juce::File& settingsFile)
 
     const auto text = settingsFile.loadFileAsString();
 
-    if (! isJsonSafeToParse (text, maxSettingsNestingDepth))
-        return true;
-
-    const auto parsed = juce::JSON::parse (text);
+    const auto parsed = parseUntrustedJson (text, maxSettingsNestingDepth);
     const auto* object = parsed.getDynamicObject();
 
     if (object == nullptr)

@@ -135,10 +135,7 @@ juce::String getManifestPlatformKey (int platform)
 
 UpdateManifestInfo parseUpdateManifest (const juce::String& text, int platform)
 {
-    if (! isJsonSafeToParse (text, manifestMaxNestingDepth))
-        return {};
-
-    const auto manifest = juce::JSON::parse (text);
+    const auto manifest = parseUntrustedJson (text, manifestMaxNestingDepth);
 
     if (! manifest.isObject())
         return {};

@@ -38,8 +38,8 @@ juce::String getManifestPlatformKey (int platform);
 constexpr int manifestMaxNestingDepth = 32;
 
 /** Reads a manifest for a platform. Invalid for text that is no JSON object, that
-    isJsonSafeToParse refuses, or that has no usable "latestVersion" (a string or a number,
-    non-empty once trimmed).
+    makeJsonSafeToParse refuses, or that has no usable "latestVersion" (a string or a number,
+    non-empty once trimmed; a number too large for the parser counts as none).
     The link comes from "artifacts", else from "downloads".
 */
 UpdateManifestInfo parseUpdateManifest (const juce::String& text, int platform);

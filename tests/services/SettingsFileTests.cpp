@@ -159,6 +159,9 @@ TEST_F (SettingsFileTest, OnlyABooleanOrAStringTurnsTheSettingOff)
         // Other members are ignored.
         { R"({"theme": "dark", "tooltips": false, "sizes": [1, 2]})", false },
         { R"({"theme": false})",                        true },
+        { R"({"tooltips": false, "x": 12345678901234567890})", false },
+        { R"({"x": [-1e99999999999], "tooltips": false})", false },
+        { R"({"tooltips": 12345678901234567890})",      true },
 
         // A byte-order mark, as some editors write one.
         { "\xEF\xBB\xBF" + offText,                     false },

@@ -68,6 +68,12 @@ namespace
         { "version a boolean",                      R"({"latestVersion": true})", false, "", "" },
         { "version null",                           R"({"latestVersion": null})", false, "", "" },
         { "version a sign without digits",          R"({"latestVersion": -x})", false, "", "" },
+        { "a build stamp too long for the parser is ignored with the rest",
+          R"({"build": 12345678901234567890, "latestVersion": "1.2.0", "artifacts": {"win": "/a.exe"}})", true, "1.2.0", "{base}/a.exe" },
+        { "a version too long for the parser is none", R"({"latestVersion": 12345678901234567890})", false, "", "" },
+        { "a version whose exponent overflows is none", R"({"latestVersion": 1e9999999999})", false, "", "" },
+        { "a link too long for the parser is none: downloads",
+          R"({"latestVersion": "1.2.0", "artifacts": {"win": {"url": 99999999999999999999}}, "downloads": {"win": "/d.exe"}})", true, "1.2.0", "{base}/d.exe" },
         { "an empty property name",                 R"({"": 1, "latestVersion": "1.2.0"})", false, "", "" },
         { "not an object",                          R"(["latestVersion", "1.2.0"])", false, "", "" },
         { "not JSON",                               "latestVersion=1.2.0", false, "", "" },
@@ -283,11 +289,11 @@ namespace
     {
         for (const auto& c : depthCases)
         {
-            EXPECT_TRUE (isJsonSafeToParse (c.text, c.deepest)) << c.text;
+            EXPECT_TRUE (makeJsonSafeToParse (c.text, c.deepest).has_value()) << c.text;
 
             if (c.deepest > 0)
             {
-                EXPECT_FALSE (isJsonSafeToParse (c.text, c.deepest - 1)) << c.text;
+                EXPECT_FALSE (makeJsonSafeToParse (c.text, c.deepest - 1).has_value()) << c.text;
             }
         }
     }
@@ -308,22 +314,52 @@ namespace
                                Case { R"([1, -])", false },
                                Case { R"({"a": - 5})", true },
                                Case { R"({"a": -5e-3, "b": 2E-7})", true },
-                               Case { R"({"a": "-x", "b": '-'})", true },
-                               Case { R"([123456789012345678, -123456789012345678])", true },
-                               Case { R"([1234567890123456789])", false },
-                               Case { R"([-1234567890123456789])", false },
-                               Case { R"([1.123456789012345678901234567890, 0.5e-123456789])", true },
-                               Case { R"([1e1234567890])", false },
-                               Case { R"([1E+1234567890])", false },
-                               Case { R"({"a": "12345678901234567890"})", true } })
+                               Case { R"({"a": "-x", "b": '-'})", true } })
         {
-            EXPECT_EQ (isJsonSafeToParse (c.text, manifestMaxNestingDepth), c.safe) << c.text;
+            const auto safeText = makeJsonSafeToParse (c.text, manifestMaxNestingDepth);
+            EXPECT_EQ (safeText.has_value(), c.safe) << c.text;
 
             // What the scan lets through, the parser takes without asserting.
-            if (c.safe)
+            if (safeText.has_value())
             {
-                juce::JSON::parse (c.text);
+                EXPECT_EQ (*safeText, c.text);
+                juce::JSON::parse (*safeText);
             }
+        }
+    }
+
+    // The parser sums a number's integer part in an int64 and its exponent in an int without
+    // overflow checks (UndefinedBehaviorSanitizer runs this): a number either fits and stays as
+    // it was, or becomes null, and the rest of the text is left alone.
+    TEST (JsonPreScan, NumbersThatTheParserCannotHoldBecomeNull)
+    {
+        struct Case { const char* text; const char* safe; };
+
+        for (const auto& c : { Case { "[9223372036854775807, -9223372036854775807, 00009223372036854775807]", nullptr },
+                               Case { "[1234567890123456789, -1234567890123456789]",         nullptr },
+                               Case { "[9223372036854775808]",                               "[null]" },
+                               Case { "[-9223372036854775808]",                              "[null]" },
+                               Case { "[- \t 12345678901234567890123]",                     "[null]" },
+                               Case { "[12345678901234567890.5, 1]",                         "[null, 1]" },
+                               Case { "[1.123456789012345678901234567890, 0.5e-123456789]", nullptr },
+                               Case { "[1e2147483647, 1E+2147483647, 1e-2147483647, 1e0000000000002147483647]", nullptr },
+                               Case { "[1e2147483648, 2]",                                   "[null, 2]" },
+                               Case { "[1.5E+12345678901234]",                               "[null]" },
+                               Case { "[1e-2147483648]",                                     "[null]" },
+                               Case { "[1234567890123456789e2147483646]",                    nullptr },
+                               Case { "[1234567890123456789e2147483647]",                    "[null]" },
+                               Case { "[1234567890123456789e-2147483647]",                   nullptr },
+                               Case { "[12345678901234567890123e, 1]",                       "[nulle, 1]" },
+                               Case { R"({"a": "12345678901234567890", "b": 99999999999999999999})",
+                                      R"({"a": "12345678901234567890", "b": null})" },
+                               Case { R"({"a":[99999999999999999999,{"b":-99999999999999999999e1}]})",
+                                      R"({"a":[null,{"b":null}]})" },
+                               Case { "99999999999999999999",                                "null" } })
+        {
+            const auto safeText = makeJsonSafeToParse (c.text, manifestMaxNestingDepth);
+            ASSERT_TRUE (safeText.has_value()) << c.text;
+            EXPECT_EQ (*safeText, c.safe != nullptr ? c.safe : c.text);
+            juce::JSON::parse (*safeText);
         }
     }
 
@@ -382,7 +418,7 @@ namespace
         const char body[] = "{\"latestVersion\": \"2\", \"a\": \"\xe2\x82\"}";
         const auto text = juce::String::createStringFromData (body, (int) sizeof (body) - 1);
 
-        EXPECT_FALSE (isJsonSafeToParse (text, manifestMaxNestingDepth));
+        EXPECT_FALSE (makeJsonSafeToParse (text, manifestMaxNestingDepth).has_value());
         EXPECT_FALSE (parseUpdateManifest (text, win).valid);
         EXPECT_TRUE (normaliseDownloadUrl (text).isEmpty());
         EXPECT_EQ (compareVersions (juce::String::createStringFromData ("1.\xe2", 3), "1"), 0);
@@ -414,11 +450,11 @@ namespace
             const auto text = juce::JSON::toString (value, true);
 
             EXPECT_EQ (depthOf (juce::JSON::parse (text)), depth) << text;
-            EXPECT_TRUE (isJsonSafeToParse (text, depth)) << text;
+            EXPECT_TRUE (makeJsonSafeToParse (text, depth).has_value()) << text;
 
             if (depth > 0)
             {
-                EXPECT_FALSE (isJsonSafeToParse (text, depth - 1)) << text;
+                EXPECT_FALSE (makeJsonSafeToParse (text, depth - 1).has_value()) << text;
             }
         }
     }
