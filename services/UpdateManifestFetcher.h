@@ -29,8 +29,18 @@ constexpr int responseMaxBytes         = 1048576;
 */
 constexpr int manifestMaxRedirects     = 5;
 
-/** The platform the manifest's download entry is picked for ("win"). */
+/** The platform the manifest's download entry is picked for: this build's own ("linux" here),
+    so that Download offers what runs where the plug-in runs.
+*/
+#if JUCE_WINDOWS
 constexpr int manifestPlatform         = 1;
+#elif JUCE_MAC
+constexpr int manifestPlatform         = 0;
+#elif JUCE_LINUX
+constexpr int manifestPlatform         = 2;
+#else
+constexpr int manifestPlatform         = -1;   // no entry of the manifest is for this platform
+#endif
 
 /** The site's base address followed by "/content/plugins/Vesk1/manifest.json". */
 juce::String getUpdateManifestAddress();

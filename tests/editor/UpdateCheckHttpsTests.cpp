@@ -65,7 +65,8 @@ TEST_F (EditorOnTheTestSite, WindowTheSitesNewerVersionLightsTheDotAndDownloadOp
     ASSERT_TRUE (runMessagesUntil ([&editor] { return Access::updateCheckDone (editor); }, 10000))
         << "no answer; requests: " << log.linesSince().joinIntoString (" | ");
 
-    const auto link = SiteAddress::getBaseAddress() + "/downloads/Vesk1-1.0.61.exe";
+    // The download for the platform the plug-in was built for, of the three the site offers.
+    const auto link = SiteAddress::getBaseAddress() + "/downloads/Vesk1-1.0.61-linux.tar.xz";
     EXPECT_TRUE (Access::updateAvailable (editor));
     EXPECT_EQ (Access::downloadUrl (editor), link);
     EXPECT_TRUE (Access::header (editor).isUpdateAvailable());
@@ -85,6 +86,25 @@ TEST_F (EditorOnTheTestSite, WindowTheSitesNewerVersionLightsTheDotAndDownloadOp
     // Done for this editor: no second request.
     Access::timerTick (editor);
     EXPECT_EQ (log.linesSince().size(), 1);
+}
+
+TEST_F (EditorOnTheTestSite, WindowAReleaseForThisPlatformAloneIsOffered)
+{
+    ASSERT_TRUE (HttpsTestSite::setManifestMode ("linux-only"));
+    openEditor();
+    auto& editor = *session->editor;
+
+    ASSERT_TRUE (runMessagesUntil ([&editor] { return Access::updateCheckDone (editor); }, 10000));
+    ASSERT_TRUE (Access::updateAvailable (editor));
+
+    Access::header (editor).onUpdate();
+    auto& modal = Access::modal (editor);
+    ASSERT_TRUE (modal.isVisible());
+    ASSERT_EQ (modal.getButtons().size(), 1);
+    modal.getButtons()[0]->triggerClick();
+    EditorTest::dispatchPendingMessages();
+
+    EXPECT_EQ (opened, juce::StringArray (SiteAddress::getBaseAddress() + "/downloads/Vesk1-1.0.61-linux.tar.xz"));
 }
 
 TEST_F (EditorOnTheTestSite, WindowClosingTheEditorDuringAStalledRequestEndsItPromptly)

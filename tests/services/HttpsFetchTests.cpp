@@ -47,11 +47,20 @@ namespace
 
         EXPECT_TRUE (info.valid);
         EXPECT_EQ (info.latestVersion, "1.0.61");
-        EXPECT_EQ (info.downloadUrl, SiteAddress::getBaseAddress() + "/downloads/Vesk1-1.0.61.exe");
+        EXPECT_EQ (info.downloadUrl, SiteAddress::getBaseAddress() + "/downloads/Vesk1-1.0.61-linux.tar.xz")
+            << "the download for the platform this plug-in was built for";
 
         const auto lines = log.linesSince();
         ASSERT_EQ (lines.size(), 1);
         EXPECT_EQ (lines[0], "443 " + SiteAddress::getHost() + " /content/plugins/Vesk1/manifest.json");
+    }
+
+    TEST_F (HttpsFetch, AReleaseForThisPlatformAloneHasItsLink)
+    {
+        const auto info = fetchUpdateManifestFrom (onSite ("/t/linux-only"), notCancelled);
+
+        EXPECT_TRUE (info.valid);
+        EXPECT_EQ (info.downloadUrl, SiteAddress::getBaseAddress() + "/downloads/Vesk1-1.0.61-linux.tar.xz");
     }
 
     struct RouteCase

@@ -12,7 +12,8 @@ Every request is logged as "<port> <Host header> <path>" to the log file. Routes
 would wrongly succeed, so that a test that expects a failure sees the difference.
 
 What the real manifest path answers is read from the mode file at each request: "good" (the
-default, also for a missing or unknown mode) or "stall", as /t/stall.
+default, also for a missing or unknown mode), "linux-only" (as /t/linux-only) or "stall", as
+/t/stall.
 """
 
 import argparse
@@ -26,7 +27,12 @@ import time
 
 MANIFEST_PATH = "/content/plugins/Vesk1/manifest.json"
 GOOD = json.dumps({"latestVersion": "1.0.61",
-                   "artifacts": {"win": "/downloads/Vesk1-1.0.61.exe"}}).encode()
+                   "artifacts": {"win": "/downloads/Vesk1-1.0.61.exe",
+                                 "mac": "/downloads/Vesk1-1.0.61.dmg",
+                                 "linux": "/downloads/Vesk1-1.0.61-linux.tar.xz"}}).encode()
+# A release for Linux alone, from the second table of links.
+LINUX_ONLY = json.dumps({"latestVersion": "1.0.61",
+                         "downloads": {"linux": {"url": "/downloads/Vesk1-1.0.61-linux.tar.xz"}}}).encode()
 
 log_lock = threading.Lock()
 log_file = None
@@ -82,6 +88,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
         if path == MANIFEST_PATH and self.server.manifest_mode() == "stall":
             return self.stall()
+        if (path == MANIFEST_PATH and self.server.manifest_mode() == "linux-only") or path == "/t/linux-only":
+            return self.send_body(200, LINUX_ONLY)
         if path in (MANIFEST_PATH, "/t/good"):
             return self.send_body(200, GOOD)
         if path == "/t/404":

@@ -48,7 +48,8 @@ namespace HttpsTestSite
     }
 
     /** What the manifest's own address answers from the next request on: "good" (version
-        1.0.61 with a "win" link on the site) or "stall" (a few bytes of the body, then nothing).
+        1.0.61 with "win", "mac" and "linux" links on the site), "linux-only" (1.0.61 with a
+        "linux" link in "downloads" alone) or "stall" (a few bytes of the body, then nothing).
     */
     inline bool setManifestMode (const juce::String& mode)
     {
