@@ -1,5 +1,7 @@
 #include "BrowserLauncher.h"
 
+#include <unistd.h>
+
 #include <mutex>
 
 namespace BrowserLauncher
@@ -57,16 +59,44 @@ bool isAcceptedAddress (const juce::String& address)
     return true;
 }
 
+juce::String findSystemOpener()
+{
+    // The desktop's own opener first; without it, Debian's choices of the system's browser.
+    for (const auto* name : { "xdg-open", "x-www-browser", "sensible-browser" })
+    {
+        for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", ""))
+        {
+            // Only absolute folders: an empty or relative entry would name the host's working folder.
+            if (! juce::File::isAbsolutePath (folder))
+                continue;
+
+            const auto candidate = juce::File (folder).getChildFile (name);
+
+            if (candidate.existsAsFile() && ::access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
+                return candidate.getFullPathName();
+        }
+    }
+
+    return {};
+}
+
 bool launchWithSystemOpener (const juce::String& address)
 {
     if (! isAcceptedAddress (address))
         return false;
 
-    // setsid forks and exits at once: xdg-open and the browser it starts belong to no one here,
-    // and the short-lived setsid is reaped below. No shell sees the address.
+    // setsid would report success before finding out that the opener is missing, so the
+    // opener is looked up here, and started by its full path.
+    const auto opener = findSystemOpener();
+
+    if (opener.isEmpty())
+        return false;
+
+    // setsid forks and exits at once: the opener and the browser it starts belong to no one
+    // here, and the short-lived setsid is reaped below. No shell sees the address.
     juce::ChildProcess process;
 
-    if (! process.start (juce::StringArray { "setsid", "--fork", "xdg-open", address }, 0))
+    if (! process.start (juce::StringArray { "setsid", "--fork", opener, address }, 0))
         return false;
 
     return process.waitForProcessToFinish (2000) && process.getExitCode() == 0;

@@ -23,10 +23,16 @@ namespace BrowserLauncher
     */
     bool openInDefaultBrowser (const juce::String& address);
 
-    /** What openInDefaultBrowser does when no recorder is installed: starts "xdg-open" with the
-        address as its one argument (an argument list, never a shell), detached into a session
-        of its own so that nothing is left behind for this process to reap. Refuses what
-        openInDefaultBrowser refuses.
+    /** The program that opens web pages here: the first of "xdg-open", then Debian's
+        "x-www-browser" and "sensible-browser" (the system's browser alternatives), found as an
+        executable file in an absolute folder of PATH. Empty when there is none.
+    */
+    juce::String findSystemOpener();
+
+    /** What openInDefaultBrowser does when no recorder is installed: starts findSystemOpener()
+        with the address as its one argument (an argument list, never a shell), detached into a
+        session of its own so that nothing is left behind for this process to reap. Refuses what
+        openInDefaultBrowser refuses, and returns false when there is no opener.
     */
     bool launchWithSystemOpener (const juce::String& address);
 

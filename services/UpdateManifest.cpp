@@ -1,5 +1,6 @@
 #include "UpdateManifest.h"
 
+#include "BrowserLauncher.h"
 #include "JsonText.h"
 #include "SiteAddress.h"
 
@@ -194,8 +195,13 @@ juce::String normaliseDownloadUrl (const juce::String& link)
         text = SiteAddress::getBaseAddress() + (text.startsWithChar ('/') ? "" : "/") + text;
 
     // Not parsed by juce::URL, which decodes the query's escapes and asserts when they are
-    // no UTF-8 ("?v=%ff"); the authority is read from the whole text.
-    return isTrustedDownloadUrl (juce::URL::createWithoutParsing (text)) ? text : juce::String();
+    // no UTF-8 ("?v=%ff"); the authority is read from the whole text. A link is only worth
+    // having when Download can open it, so whatever the launcher would refuse is refused here,
+    // and the next table of links gets its turn.
+    const auto accepted = isTrustedDownloadUrl (juce::URL::createWithoutParsing (text))
+                           && BrowserLauncher::isAcceptedAddress (text);
+
+    return accepted ? text : juce::String();
 }
 
 bool isTrustedDownloadUrl (const juce::URL& address)

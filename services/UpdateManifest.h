@@ -51,7 +51,8 @@ UpdateManifestInfo pickPlatformArtifact (const juce::var& entries, int platform)
 
 /** Turns a link from the manifest into an accepted absolute address: a link without
     "https://" or "http://" is relative to the site and is joined to its base address. Returns
-    the joined text itself (not re-encoded) when isTrustedDownloadUrl accepts it, else empty.
+    the joined text itself (not re-encoded) when isTrustedDownloadUrl accepts it and the
+    browser launcher would open it (BrowserLauncher::isAcceptedAddress), else empty.
 */
 juce::String normaliseDownloadUrl (const juce::String& link);
 

@@ -105,8 +105,9 @@ TEST (BrowserLauncher, OverridesNestAndTheOpenersResultIsReported)
     EXPECT_EQ (outer, juce::StringArray ("https://www.qirena-audio.com/outer"));
 }
 
-/** Runs the system opener against a stand-in "xdg-open" found first on PATH, which writes the
-    arguments it was given, one per line, to a file. No browser is involved.
+/** Runs the system opener with nothing on PATH but setsid and the stand-ins a test adds: each
+    writes its own name and the arguments it was given, one per line, to a file. No browser is
+    involved, and none of the machine's own openers can be found.
 */
 class SystemOpener : public ::testing::Test
 {
@@ -114,15 +115,18 @@ protected:
     SystemOpener()
     {
         folder.createDirectory();
-        const auto script = folder.getChildFile ("xdg-open");
-        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record.getFullPathName() + ".part\"\n"
-                                "mv \"" + record.getFullPathName() + ".part\" \"" + record.getFullPathName() + "\"\n",
-                                false, false, "\n");
-        script.setExecutePermission (true);
 
         const auto* path = std::getenv ("PATH");
         originalPath = path != nullptr ? path : "";
-        setenv ("PATH", (folder.getFullPathName() + ":" + originalPath).toRawUTF8(), 1);
+
+        for (const auto& dir : juce::StringArray::fromTokens (originalPath, ":", ""))
+            if (const auto setsid = juce::File (dir).getChildFile ("setsid"); setsid.existsAsFile() && dir.startsWithChar ('/'))
+            {
+                setsid.createSymbolicLink (folder.getChildFile ("setsid"), false);
+                break;
+            }
+
+        setenv ("PATH", folder.getFullPathName().toRawUTF8(), 1);
     }
 
     ~SystemOpener() override
@@ -131,7 +135,16 @@ protected:
         folder.deleteRecursively();
     }
 
-    /** The lines the stand-in wrote: its argument count, then each argument. */
+    void addStandIn (const juce::String& name, bool executable = true) const
+    {
+        const auto script = folder.getChildFile (name);
+        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"${0##*/}\" \"$#\" \"$@\" > \"" + record.getFullPathName() + ".part\"\n"
+                                "/bin/mv \"" + record.getFullPathName() + ".part\" \"" + record.getFullPathName() + "\"\n",
+                                false, false, "\n");
+        script.setExecutePermission (executable);
+    }
+
+    /** The lines the stand-in wrote: its name, its argument count, then each argument. */
     juce::StringArray waitForRecord() const
     {
         for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
@@ -149,9 +162,54 @@ protected:
 
 TEST_F (SystemOpener, StartsXdgOpenWithTheAddressAsItsOnlyArgument)
 {
+    ASSERT_TRUE (folder.getChildFile ("setsid").exists()) << "no setsid on PATH";
+    addStandIn ("xdg-open");
+
     // Characters a shell would split or act on, if one were involved.
     const juce::String address ("https://www.qirena-audio.com/a?x=1&y=2;z=(3)*4#top");
 
     ASSERT_TRUE (BrowserLauncher::launchWithSystemOpener (address));
-    EXPECT_EQ (waitForRecord(), juce::StringArray ("1", address));
+    EXPECT_EQ (waitForRecord(), juce::StringArray ("xdg-open", "1", address));
+}
+
+// Without the desktop's opener, the system's browser alternatives are tried in turn.
+TEST_F (SystemOpener, WithoutXdgOpenTheSystemsBrowserIsStarted)
+{
+    ASSERT_TRUE (folder.getChildFile ("setsid").exists()) << "no setsid on PATH";
+
+    struct Case { std::vector<const char*> executables; const char* notExecutable; const char* expected; };
+
+    for (const auto& c : { Case { { "sensible-browser", "x-www-browser", "xdg-open" }, nullptr, "xdg-open" },
+                           Case { { "sensible-browser", "x-www-browser" }, nullptr, "x-www-browser" },
+                           Case { { "sensible-browser" }, nullptr, "sensible-browser" },
+                           Case { { "sensible-browser" }, "xdg-open", "sensible-browser" },
+                           Case { {}, "x-www-browser", nullptr } })
+    {
+        for (const auto* name : { "xdg-open", "x-www-browser", "sensible-browser" })
+            folder.getChildFile (name).deleteFile();
+
+        record.deleteFile();
+
+        for (const auto* name : c.executables)
+            addStandIn (name);
+
+        if (c.notExecutable != nullptr)
+            addStandIn (c.notExecutable, false);
+
+        const juce::String address ("https://www.qirena-audio.com/downloads/Vesk1-1.0.61-linux.tar.xz");
+        SCOPED_TRACE (c.expected != nullptr ? c.expected : "none");
+
+        if (c.expected == nullptr)
+        {
+            EXPECT_TRUE (BrowserLauncher::findSystemOpener().isEmpty());
+            EXPECT_FALSE (BrowserLauncher::launchWithSystemOpener (address));
+            juce::Thread::sleep (200);
+            EXPECT_FALSE (record.exists());
+            continue;
+        }
+
+        EXPECT_EQ (BrowserLauncher::findSystemOpener(), folder.getChildFile (c.expected).getFullPathName());
+        ASSERT_TRUE (BrowserLauncher::launchWithSystemOpener (address));
+        EXPECT_EQ (waitForRecord(), juce::StringArray (c.expected, "1", address));
+    }
 }

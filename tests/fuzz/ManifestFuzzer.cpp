@@ -4,6 +4,7 @@
 // itself reads as the site's, accepting is idempotent, and the comparison is antisymmetric.
 
 #include "FuzzInvariants.h"
+#include "services/BrowserLauncher.h"
 #include "services/SiteAddress.h"
 #include "services/UpdateManifest.h"
 #include "services/UpdateManifestFetcher.h"
@@ -57,6 +58,9 @@ namespace
 
         if (normaliseDownloadUrl (address) != address)
             fail ("accepting is not idempotent", address);
+
+        if (! BrowserLauncher::isAcceptedAddress (address))
+            fail ("an accepted link cannot be opened", address);
     }
 
     void checkInput (const juce::String& text)

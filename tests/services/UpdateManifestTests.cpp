@@ -44,6 +44,8 @@ namespace
           R"({"latestVersion": "1.2.0", "artifacts": {"mac": "/m.dmg"}, "downloads": {"win": "/w.exe"}})", true, "1.2.0", "{base}/w.exe" },
         { "refused artifacts entry: downloads consulted",
           R"({"latestVersion": "1.2.0", "artifacts": {"win": "http://{host}/w.exe"}, "downloads": {"win": "/d.exe"}})", true, "1.2.0", "{base}/d.exe" },
+        { "a link the browser launcher would refuse: downloads consulted",
+          R"({"latestVersion": "1.2.0", "artifacts": {"win": "/a$(x).exe"}, "downloads": {"win": "/d.exe"}})", true, "1.2.0", "{base}/d.exe" },
         { "artifacts wins over downloads",
           R"({"latestVersion": "1.2.0", "artifacts": {"win": "/a.exe"}, "downloads": {"win": "/d.exe"}})", true, "1.2.0", "{base}/a.exe" },
         { "entries that are numbers, booleans, arrays",
@@ -151,6 +153,21 @@ namespace
         { "https://user@{host}/a.exe",                  "" },
         { "",                                           "" },
         { "   ",                                        "" },
+
+        // On the site, but the browser launcher would refuse them: no link at all.
+        { "/caf\xc3\xa9.exe",                             "" },
+        { "/a$b.exe",                                   "" },
+        { "/a'b.exe",                                   "" },
+        { "/a\"b.exe",                                  "" },
+        { "/a\\b.exe",                                  "" },
+        { "/a`b`.exe",                                  "" },
+        { "/<a>.exe",                                   "" },
+        { "/{a}.exe",                                   "" },
+        { "/a|b.exe",                                   "" },
+        { "/a^b.exe",                                   "" },
+        { "/a%zz.exe",                                  "" },
+        { "/a.exe?v=%4",                                "" },
+        { "https://{host}/a.exe#%",                     "" },
     };
 
     class NormaliseLink : public ::testing::TestWithParam<LinkCase> {};
