@@ -224,3 +224,28 @@ TEST (AmountKnobWithoutParameter, StillTurnsAndReportsGesturesButWritesNothing)
     EXPECT_EQ (heard.joinIntoString (", "), "start, end");
     EXPECT_EQ (host.hostView(), "");
 }
+
+// A host may close the editor while the dial is held. The knob ends the host's gesture itself,
+// while its attachment is there, and calls its owner no more: the owner may be half gone.
+TEST_F (AmountKnobTest, DestroyedInTheMiddleOfADragItEndsTheHostsGestureAndCallsNoOneBack)
+{
+    knob.onValueChange = nullptr;
+
+    auto held = std::make_unique<AmountKnob> (processor.parameters);
+    held->setBounds (0, 0, 132, 166);
+    held->onGestureStart = [this] { host.note ("start"); };
+    held->onGestureEnd = [this] { host.note ("end"); };
+    held->onValueChange = [this] (float v) { host.note ("value " + formatValue (v)); };
+    startAt (0.0f);
+
+    auto& dial = held->getSlider();
+    const auto from = dial.getLocalBounds().getCentre().toFloat();
+    dial.mouseDown (mouseAt (dial, from, ControlTest::left));
+    dial.mouseDrag (mouseAt (dial, from - juce::Point<float> (0.0f, 150.0f), ControlTest::left, 1, from));
+    held.reset();
+
+    EXPECT_EQ (host.ownerView(), "start, value 0.5");
+    EXPECT_EQ (host.hostView(), "begin amount, change amount 0.5, end amount");
+    expectSoundProtocol();
+    EXPECT_FLOAT_EQ (parameter ("amount").getValue(), 0.5f);
+}

@@ -165,3 +165,36 @@ TEST (EditorLifetime, OpeningAndClosingTwoHundredEditorsGivesEveryHeapBlockBack)
     EXPECT_LT (std::abs (after - before), 50) << "blocks in use before " << before << ", after " << after;
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
 }
+
+// A host may destroy the editor while the user holds the dial and presses a segment. The dial's
+// drag ends for the host where it was, the segment chooses nothing, and nothing of the editor is
+// touched once it is going (AddressSanitizer runs this).
+TEST (EditorLifetime, DestroyedWhileControlsAreHeldItEndsTheHostsGesturesAndTouchesNothing)
+{
+    EditorTest::EditorSession session;
+    auto& editor = *session.editor;
+    Access::stopTimers (editor);
+
+    session.dragKnob (0.25f);
+    ASSERT_EQ (Access::undoDepth (editor), 1u);
+    session.host.clear();
+
+    auto& dial = Access::amountKnob (editor).getSlider();
+    const auto from = dial.getLocalBounds().getCentre().toFloat();
+    dial.mouseDown (EditorTestHelpers::mouseEvent (dial, from, EditorTestHelpers::leftButton()));
+    dial.mouseDrag (EditorTestHelpers::mouseEvent (dial, from - juce::Point<float> (0.0f, 75.0f), EditorTestHelpers::leftButton(), true));
+    const auto dragged = session.values()[0];
+    ASSERT_GT (dragged, 0.25f);
+
+    auto& field = Access::fieldSelector (editor);
+    const auto stereo = SegmentedSelector::computeSegmentBounds (field.getRowArea(), 2, 3).getCentre().toFloat();
+    field.mouseDown (EditorTestHelpers::mouseEvent (field, stereo, EditorTestHelpers::leftButton()));
+    ASSERT_EQ (field.getPressedIndex(), 2);
+
+    session.editor.reset();
+
+    EXPECT_EQ (session.host.hostView(), "begin amount, change amount " + HostGestureRecorder::formatValue (dragged) + ", end amount");
+    session.expectSoundProtocol();
+    EXPECT_FLOAT_EQ (session.values()[0], dragged);
+    EXPECT_EQ (session.processor.getFieldIndex(), 0);
+}

@@ -138,3 +138,134 @@ TEST_F (EditorWindow, WindowEscapeOnTheUpdatePageOpensNothingReturnDownloads)
 
     EXPECT_EQ (opened, juce::StringArray (address));
 }
+
+//==============================================================================
+namespace
+{
+    /** An editor on the session's processor, in a window of its own, for a test that closes it
+        as a host does: by destroying the editor while its window is up.
+    */
+    void openInWindow (EditorTest::EditorSession& session)
+    {
+        session.editor = std::make_unique<EditorComponent> (session.processor, ScriptedSite::offline());
+
+        auto& editor = *session.editor;
+        editor.setBounds (100, 100, EditorComponent::editorWidth, EditorComponent::editorHeight);
+        editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor.setVisible (true);
+        ASSERT_TRUE (runMessagesUntil ([&editor] { return editor.isShowing(); }));
+        runMessagesUntil ([] { return false; }, 200);
+    }
+
+    void* nativeWindowOf (juce::Component& c)
+    {
+        auto* peer = c.getPeer();
+        return peer != nullptr ? peer->getNativeHandle() : nullptr;
+    }
+
+    void idleFor (int ms)
+    {
+        runMessagesUntil ([] { return false; }, ms);
+    }
+
+    /** The pointer moved in small steps, as a hand moves it, with the button as it is. */
+    void movePointerAlong (void* window, juce::Point<int> from, juce::Point<int> to)
+    {
+        for (int step = 1; step <= 10; ++step)
+        {
+            const auto at = from + (to - from) * step / 10;
+            ASSERT_TRUE (X11TestDisplay::movePointer (window, at.x, at.y));
+            idleFor (20);
+        }
+    }
+
+    juce::Point<int> dialCentreIn (EditorComponent& editor)
+    {
+        auto& dial = Access::amountKnob (editor).getSlider();
+        return editor.getLocalPoint (&dial, dial.getLocalBounds().getCentre());
+    }
+
+    juce::Point<int> segmentCentreIn (EditorComponent& editor, SegmentedSelector& selector, int segment)
+    {
+        const auto bounds = SegmentedSelector::computeSegmentBounds (selector.getRowArea(), segment, selector.getNumSegments());
+        return editor.getLocalPoint (&selector, bounds.getCentre());
+    }
+}
+
+// A host closes the editor while the user still holds the dial (from a key, or by itself). The
+// drag ends for the host where it was, nothing reaches the closed editor, and the framework does
+// not go on believing the button is down: the next editor's first press is a press.
+TEST (EditorClosedWhileHeld, WindowTheDialsDragEndsForTheHostAndTheNextEditorsFirstPressCounts)
+{
+    VESK_REQUIRE_DISPLAY();
+    EditorTest::EditorSession session;
+    openInWindow (session);
+    auto* window = nativeWindowOf (*session.editor);
+    const auto dial = dialCentreIn (*session.editor);
+
+    {
+        ASSERT_TRUE (X11TestDisplay::movePointer (window, dial.x, dial.y));
+        idleFor (50);
+        X11TestDisplay::ScopedHeldButton held;
+        ASSERT_TRUE (held.isHeld());
+        movePointerAlong (window, dial, dial - juce::Point<int> (0, 60));
+        ASSERT_TRUE (runMessagesUntil ([&session] { return session.values()[0] > 0.0f; }));
+
+        const auto dragged = session.values()[0];
+        session.editor.reset();
+
+        EXPECT_TRUE (session.host.hostView().startsWith ("begin amount, change amount")) << session.host.hostView();
+        EXPECT_TRUE (session.host.hostView().endsWith ("end amount")) << session.host.hostView();
+        session.expectSoundProtocol();
+        EXPECT_FLOAT_EQ (session.values()[0], dragged);
+
+        held.release();
+        idleFor (200);
+    }
+
+    openInWindow (session);
+    window = nativeWindowOf (*session.editor);
+    session.host.clear();
+    const auto before = session.values()[0];
+
+    {
+        ASSERT_TRUE (X11TestDisplay::movePointer (window, dial.x, dial.y));
+        idleFor (50);
+        X11TestDisplay::ScopedHeldButton held;
+        movePointerAlong (window, dial, dial - juce::Point<int> (0, 60));
+        held.release();
+    }
+
+    EXPECT_TRUE (runMessagesUntil ([&session] { return session.host.hostView().endsWith ("end amount"); }))
+        << "the new editor's first drag was lost: " << session.host.hostView();
+    EXPECT_GT (session.values()[0], before);
+    EXPECT_EQ (Access::undoDepth (*session.editor), 1u);
+    session.expectSoundProtocol();
+}
+
+// Closed while a segment is pressed, a selector chooses nothing, and the next press still counts.
+TEST (EditorClosedWhileHeld, WindowAPressedSegmentChoosesNothing)
+{
+    VESK_REQUIRE_DISPLAY();
+    EditorTest::EditorSession session;
+    openInWindow (session);
+    const auto stereo = segmentCentreIn (*session.editor, Access::fieldSelector (*session.editor), 2);
+
+    {
+        ASSERT_TRUE (X11TestDisplay::movePointer (nativeWindowOf (*session.editor), stereo.x, stereo.y));
+        idleFor (50);
+        X11TestDisplay::ScopedHeldButton held;
+        ASSERT_TRUE (runMessagesUntil ([&session] { return Access::fieldSelector (*session.editor).getPressedIndex() == 2; }));
+
+        session.editor.reset();
+        held.release();
+        idleFor (200);
+    }
+
+    EXPECT_EQ (session.processor.getFieldIndex(), 0);
+    EXPECT_EQ (session.host.hostView(), "");
+
+    openInWindow (session);
+    ASSERT_TRUE (X11TestDisplay::click (nativeWindowOf (*session.editor), stereo.x, stereo.y, X11TestDisplay::Button::left));
+    EXPECT_TRUE (runMessagesUntil ([&session] { return session.processor.getFieldIndex() == 2; }));
+}

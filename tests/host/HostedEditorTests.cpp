@@ -15,7 +15,8 @@ namespace
 {
     constexpr int editorWidth = 480, editorHeight = 270;
 
-    /** Where the editor's buttons are, in its own pixels. */
+    /** Where the editor's controls are, in its own pixels. */
+    const juce::Point<int> amountDial { 388, 143 };
     const juce::Point<int> nextPresetButton { 258, 34 };
     const juce::Point<int> initButton { 387, 34 };
     const juce::Point<int> emptyBackground { 304, 150 };
@@ -47,21 +48,7 @@ namespace
             ASSERT_NE (instance, nullptr);
             ASSERT_TRUE (instance->hasEditor());
 
-            window.reset (instance->createEditorIfNeeded());
-            ASSERT_NE (window, nullptr);
-            window->setTopLeftPosition (100, 100);
-            window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-            window->setVisible (true);
-
-            // The host's window holds an embedding window, which holds the plug-in's.
-            ASSERT_TRUE (runUntil ([this]
-            {
-                if (auto* peer = window->getPeer())
-                    pluginWindow = X11TestDisplay::findInnermostWindowOfSize ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(),
-                                                                            editorWidth, editorHeight, 2);
-                return pluginWindow != 0;
-            }, 5000)) << "the plug-in's window never appeared inside the host's";
-
+            openEditor();
             recorder = std::make_unique<HostGestureRecorder> (*instance);
 
             // The user clicks into the plug-in's window first, which gives its editor the keys.
@@ -73,14 +60,56 @@ namespace
         void TearDown() override
         {
             recorder.reset();
+            closeEditor();
+            instance.reset();
+        }
 
+        void openEditor()
+        {
+            window.reset (instance->createEditorIfNeeded());
+            ASSERT_NE (window, nullptr);
+            window->setTopLeftPosition (100, 100);
+            window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            window->setVisible (true);
+
+            // The host's window holds an embedding window, which holds the plug-in's.
+            pluginWindow = 0;
+            ASSERT_TRUE (runUntil ([this]
+            {
+                if (auto* peer = window->getPeer())
+                    pluginWindow = X11TestDisplay::findInnermostWindowOfSize ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(),
+                                                                            editorWidth, editorHeight, 2);
+                return pluginWindow != 0;
+            }, 5000)) << "the plug-in's window never appeared inside the host's";
+        }
+
+        /** As a host closes the plug-in's window: the editor goes, the instance stays. */
+        void closeEditor()
+        {
             if (window != nullptr)
             {
                 instance->editorBeingDeleted (window.get());
                 window.reset();
             }
 
-            instance.reset();
+            pluginWindow = 0;
+        }
+
+        /** Presses at a point and moves the pointer up in steps, the button held; a real drag. */
+        std::unique_ptr<X11TestDisplay::ScopedHeldButton> pressAndDragUp (juce::Point<int> at, int pixels)
+        {
+            X11TestDisplay::movePointer (native(), at.x, at.y);
+            settle();
+            auto held = std::make_unique<X11TestDisplay::ScopedHeldButton>();
+
+            for (int step = 1; step <= 10; ++step)
+            {
+                X11TestDisplay::movePointer (native(), at.x, at.y - pixels * step / 10);
+                runUntil ([] { return false; }, 20);
+            }
+
+            settle();
+            return held;
         }
 
         void* native() const        { return (void*) (juce::pointer_sized_uint) pluginWindow; }
@@ -151,4 +180,39 @@ TEST_F (HostedEditor, WindowTheEditorFollowsTheHostsChoicesAndKeepsItsHistoryToI
     EXPECT_EQ (hostViewOf ([this] { click (nextPresetButton); }),
                "begin preset, change preset 0.571, end preset, begin mode, change mode 0, end mode, "
                "begin field, change field 0, end field, begin range, change range 0.667, end range");
+}
+
+// The host closes the plug-in's window while the user still holds the dial: the host hears the
+// drag end, the plug-in survives it, and its next editor takes the first press as a press.
+TEST_F (HostedEditor, WindowClosingWhileTheDialIsHeldEndsTheGestureAndTheNextPressCounts)
+{
+    auto* amount = HostedPlugin::findParameter (*instance, "Amount");
+    ASSERT_NE (amount, nullptr);
+    recorder->clear();
+
+    {
+        const auto held = pressAndDragUp (amountDial, 60);
+        ASSERT_TRUE (held->isHeld());
+        ASSERT_TRUE (runUntil ([amount] { return amount->getValue() > 0.0f; }, 3000)) << recorder->hostView();
+        closeEditor();
+        settle();
+    }
+
+    const auto dragged = amount->getValue();
+    EXPECT_TRUE (recorder->hostView().startsWith ("begin amount, change amount")) << recorder->hostView();
+    EXPECT_TRUE (recorder->hostView().endsWith ("end amount")) << recorder->hostView();
+    EXPECT_TRUE (recorder->protocolErrors().isEmpty()) << recorder->protocolErrors().joinIntoString ("; ");
+
+    openEditor();
+    recorder->clear();
+
+    {
+        const auto held = pressAndDragUp (amountDial, 60);
+    }
+
+    settle();
+    EXPECT_GT (amount->getValue(), dragged) << "the new editor's first drag was lost";
+    EXPECT_TRUE (recorder->hostView().startsWith ("begin amount, change amount")) << recorder->hostView();
+    EXPECT_TRUE (recorder->hostView().endsWith ("end amount")) << recorder->hostView();
+    EXPECT_TRUE (recorder->protocolErrors().isEmpty()) << recorder->protocolErrors().joinIntoString ("; ");
 }

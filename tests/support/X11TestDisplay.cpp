@@ -108,6 +108,44 @@ bool click (void* nativeWindow, int x, int y, Button button)
     return true;
 }
 
+namespace
+{
+    bool hasTestExtension (Display* display)
+    {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        return display != nullptr && XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor);
+    }
+}
+
+bool movePointer (void* nativeWindow, int x, int y)
+{
+    auto* display = connection.display;
+
+    if (! hasTestExtension (display) || nativeWindow == nullptr)
+        return false;
+
+    const auto window = (::Window) reinterpret_cast<std::uintptr_t> (nativeWindow);
+    ::Window child = 0;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates (display, window, XDefaultRootWindow (display), x, y, &rootX, &rootY, &child);
+
+    XTestFakeMotionEvent (display, -1, rootX, rootY, CurrentTime);
+    XSync (display, False);
+    return true;
+}
+
+bool setButtonDown (Button button, bool down)
+{
+    auto* display = connection.display;
+
+    if (! hasTestExtension (display))
+        return false;
+
+    XTestFakeButtonEvent (display, (unsigned int) button, down ? True : False, CurrentTime);
+    XSync (display, False);
+    return true;
+}
+
 bool focusWindow (void* nativeWindow)
 {
     auto* display = connection.display;
@@ -123,10 +161,8 @@ bool focusWindow (void* nativeWindow)
 bool pressKey (void* nativeWindow, unsigned long keysym, bool ctrl, bool shift)
 {
     auto* display = connection.display;
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
 
-    if (display == nullptr || nativeWindow == nullptr
-        || ! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+    if (! hasTestExtension (display) || nativeWindow == nullptr)
         return false;
 
     const auto window = (::Window) reinterpret_cast<std::uintptr_t> (nativeWindow);

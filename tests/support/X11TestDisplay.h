@@ -24,6 +24,18 @@ namespace X11TestDisplay
     */
     bool click (void* nativeWindow, int x, int y, Button button);
 
+    /** Moves the pointer to (x, y) in the native window through the X server's test extension
+        (XTest), as a real mouse would: with a button held, the window sees a drag. False
+        without a display or the extension.
+    */
+    bool movePointer (void* nativeWindow, int x, int y);
+
+    /** Presses or releases a button where the pointer is, through XTest: the server's own
+        button state changes, and the window under the pointer holds the pointer while the
+        button is down, as with a real mouse. False without a display or the extension.
+    */
+    bool setButtonDown (Button button, bool down);
+
     /** Gives the native window the X input focus, as a window manager does when the user
         activates the window. False without a display.
     */
@@ -46,6 +58,36 @@ namespace X11TestDisplay
         own containers of the same size.
     */
     unsigned long findInnermostWindowOfSize (unsigned long parentWindow, int width, int height, int minimumDepth = 1);
+}
+
+namespace X11TestDisplay
+{
+    /** Holds a button down from construction to release() or the end of the object's life,
+        wherever the pointer is: a test that fails in the middle leaves no button held.
+    */
+    class ScopedHeldButton
+    {
+    public:
+        explicit ScopedHeldButton (Button b = Button::left) : button (b)    { held = setButtonDown (button, true); }
+        ~ScopedHeldButton()                                                 { release(); }
+
+        bool isHeld() const noexcept                                        { return held; }
+
+        void release()
+        {
+            if (held)
+                setButtonDown (button, false);
+
+            held = false;
+        }
+
+        ScopedHeldButton (const ScopedHeldButton&) = delete;
+        ScopedHeldButton& operator= (const ScopedHeldButton&) = delete;
+
+    private:
+        Button button;
+        bool held = false;
+    };
 }
 
 /** Skips the running test when there is no X display (it needs real windows). */

@@ -3,6 +3,8 @@
 #include "processor/ParameterLayout.h"
 #include "ui/lookandfeel/UiFont.h"
 
+#include <utility>
+
 namespace
 {
     constexpr int bandHeight = 36;
@@ -29,12 +31,28 @@ AmountKnob::AmountKnob (juce::AudioProcessorValueTreeState& state)
     slider.onDragStart = [this] { sliderDragStarted(); };
     slider.onDragEnd = [this] { sliderDragEnded(); };
 
-    if (auto* parameter = state.getParameter (ParameterIds::amount))
+    parameter = state.getParameter (ParameterIds::amount);
+
+    if (parameter != nullptr)
         attachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, slider, state.undoManager);
 }
 
 AmountKnob::~AmountKnob()
 {
+    // A host may close the editor while the user still holds the dial. The slider ends such a
+    // drag only in its own destructor, once the attachment and the owner are gone: so the owner
+    // hears nothing more from here on, and the host's gesture ends now, while the attachment
+    // that began it is still in place.
+    onValueChange = nullptr;
+    onGestureStart = nullptr;
+    onGestureEnd = nullptr;
+    slider.onValueChange = nullptr;
+    slider.onDragStart = nullptr;
+    slider.onDragEnd = nullptr;
+
+    if (std::exchange (hostGestureOpen, false) && attachment != nullptr)
+        parameter->endChangeGesture();
+
     // The attachment listens to the slider: it has to go first.
     attachment.reset();
 }
@@ -49,12 +67,17 @@ void AmountKnob::sliderValueChanged()
 
 void AmountKnob::sliderDragStarted()
 {
+    // The attachment, a listener of the slider, has begun the host's gesture by now.
+    hostGestureOpen = attachment != nullptr;
+
     if (onGestureStart)
         onGestureStart();
 }
 
 void AmountKnob::sliderDragEnded()
 {
+    hostGestureOpen = false;
+
     if (onGestureEnd)
         onGestureEnd();
 }

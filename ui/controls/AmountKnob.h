@@ -12,7 +12,8 @@
     The dial is a juce::Slider child that the look-and-feel draws; the knob paints only the band.
     Every user action on the value (drag, wheel, double-click or Alt-click reset, a double-click
     on the band) reaches the owner as one onGestureStart / onGestureEnd pair and the host as one
-    change gesture. The parameter state must outlive the knob.
+    change gesture. Destroyed in the middle of a drag, the knob ends the host's gesture and
+    calls the owner no more. The parameter state must outlive the knob.
 */
 class AmountKnob : public juce::Component
 {
@@ -58,7 +59,9 @@ private:
     juce::Slider slider;
     juce::Font labelFont;
     juce::Font valueFont;
+    juce::RangedAudioParameter* parameter = nullptr;
     std::unique_ptr<juce::SliderParameterAttachment> attachment;
+    bool hostGestureOpen = false;       // a drag is open, and with it the host's gesture on "amount"
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmountKnob)
 };

@@ -143,8 +143,10 @@ EditorComponent::~EditorComponent()
     stopTimer();
     choicePoll.stopTimer();
 
-    header.onMenu = nullptr;
-    header.onUpdate = nullptr;
+    // A host may close the window while a control is still held. The history goes before the
+    // controls do, so none of them may call back from here on.
+    disconnectControls();
+    releaseHeldMouseButtons();
 
     hoverInfoController.detach();
 
@@ -154,6 +156,61 @@ EditorComponent::~EditorComponent()
         networkCancelFlag->store (true);
 
     setLookAndFeel (nullptr);
+}
+
+void EditorComponent::disconnectControls()
+{
+    header.onMenu = nullptr;
+    header.onUpdate = nullptr;
+    presetSelector.onPrevious = nullptr;
+    presetSelector.onNext = nullptr;
+
+    for (auto* button : { &initButton, &undoButton, &redoButton })
+        button->onClick = nullptr;
+
+    modeSelector.onModeChange = nullptr;
+
+    for (auto* selector : std::array<SegmentedSelector*, 3> { &modeSelector, &fieldSelector, &rangeSelector })
+    {
+        selector->onGestureStart = nullptr;
+        selector->onGestureEnd = nullptr;
+    }
+
+    amountKnob.onGestureStart = nullptr;
+    amountKnob.onGestureEnd = nullptr;
+    modal.onVisibilityChanged = nullptr;
+}
+
+void EditorComponent::releaseHeldMouseButtons()
+{
+    // A button held in this window when it closes never comes up for the framework (its release
+    // goes to a window that no longer exists), which would take the next press anywhere in the
+    // module for a drag. The release is given here instead, away from every control, as if the
+    // pointer had left the window first: the dial's drag ends where it is, and no button clicks
+    // and no segment is chosen.
+    auto* peer = getPeer();
+
+    if (peer == nullptr)
+        return;
+
+    bool released = false;
+
+    for (const auto& source : juce::Array<juce::MouseInputSource> (juce::Desktop::getInstance().getMouseSources()))
+    {
+        const auto* held = source.getComponentUnderMouse();
+
+        if (! source.isDragging() || held == nullptr || ! (held == this || isParentOf (held)))
+            continue;
+
+        // Just outside the window's top left corner.
+        peer->handleMouseEvent (source.getType(), { -1.0f, -1.0f }, juce::ModifierKeys::currentModifiers.withoutMouseButtons(),
+                                source.getCurrentPressure(), source.getCurrentOrientation(),
+                                juce::Time::currentTimeMillis(), {}, source.getIndex());
+        released = true;
+    }
+
+    if (released)
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
 }
 
 //==============================================================================

@@ -116,6 +116,9 @@ private:
     //==============================================================================
     void timerCallback() override;
 
+    void disconnectControls();
+    void releaseHeldMouseButtons();
+
     void pollChoiceChanges();
     void checkForStateRestore();
 
