@@ -146,7 +146,8 @@ namespace
         if (stillStuck.empty())
             return true;
 
-        juce::Logger::writeToLog ("Vesk1: a network job ignored its cancel flag; its worker is left running");
+        juce::Logger::writeToLog ("Vesk1: a network job was still running " + juce::String (timeoutMs)
+                                  + " ms after it was told to stop; its worker is left running and the module stays loaded");
         keepModuleLoaded();
 
         const std::lock_guard<std::mutex> lock (mutex);

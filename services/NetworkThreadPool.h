@@ -13,7 +13,8 @@
 juce::ThreadPool& getNetworkThreadPool();
 
 /** How long the automatic shutdown waits for running jobs. A cancelled request returns within
-    milliseconds, so only a job that ignores its cancel flag ever takes this long.
+    milliseconds, also in the middle of a name lookup, so only a job stuck somewhere else ever
+    takes this long.
 */
 constexpr int networkPoolStopTimeoutMs = 2000;
 
@@ -21,7 +22,7 @@ constexpr int networkPoolStopTimeoutMs = 2000;
     job is asked to stop (it raises its cancel flag, so blocking reads give up), and the call
     waits up to timeoutMs for the running jobs to return before joining the idle workers.
 
-    A job that ignores its cancel flag past the timeout leaves its pool running rather than
+    A job still running past the timeout leaves its pool running rather than
     being killed: that pool is set aside (and stopped by a later call once its jobs have
     returned), and the module is kept loaded so that the thread never runs unmapped code.
     Returns true when no pool is left running.

@@ -3,6 +3,9 @@
 #include "CancelWatchdog.h"
 #include "SiteAddress.h"
 
+#include <curl/curl.h>
+#include <dlfcn.h>
+
 #include <system_error>
 
 #if JUCE_LOAD_CURL_SYMBOLS_LAZILY
@@ -12,6 +15,23 @@
 
 namespace
 {
+    /** A request that ends during its name lookup leaves curl's resolver thread to finish the
+        lookup, in libcurl's code, for as long as the name servers take (patches/juce). So
+        libcurl is never unloaded once a request has been made, whatever happens to the module.
+        The handle is deliberately never closed.
+    */
+    void keepLibcurlLoaded()
+    {
+        static const bool kept = []
+        {
+            Dl_info info {};
+            return dladdr (reinterpret_cast<void*> (&curl_easy_init), &info) != 0 && info.dli_fname != nullptr
+                    && dlopen (info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+        }();
+
+        juce::ignoreUnused (kept);
+    }
+
     bool isRedirectStatus (int status) noexcept
     {
         return status >= 300 && status < 400;
@@ -113,6 +133,8 @@ UpdateManifestInfo fetchUpdateManifest (const std::atomic<bool>& cancelFlag)
 
 UpdateManifestInfo fetchUpdateManifestFrom (const juce::String& addressOnSite, const std::atomic<bool>& cancelFlag)
 {
+    keepLibcurlLoaded();
+
     const auto answerDeadline = juce::Time::getMillisecondCounter() + (juce::uint32) manifestConnectTimeoutMs;
     auto address = addressOnSite;
 

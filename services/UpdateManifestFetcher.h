@@ -13,9 +13,10 @@
     a watchdog cancels the stream so that neither a stalled server nor a closing editor has to
     wait for the network. Time is bounded by manifestConnectTimeoutMs for getting an answer
     (all redirects included) and manifestReadLimitMs for reading the body; a cancelled stream
-    gives up at its next wake-up, which JUCE's curl stream has every 20 ms (patched, see
-    patches/juce), so a fetch ends within a few tens of milliseconds of its deadline or the
-    cancel flag.
+    gives up at its next wake-up, which JUCE's curl stream has every 20 ms, and does not wait
+    for a name lookup in progress (both patched, see patches/juce), so a fetch ends within a
+    few tens of milliseconds of its deadline or the cancel flag, also when no name server
+    answers.
 */
 
 constexpr int manifestConnectTimeoutMs = 5000;

@@ -3,6 +3,7 @@
 // (CTest's editor_https): every test skips unless it finds itself in the private namespaces.
 
 #include "EditorTestAccess.h"
+#include "support/DeadResolver.h"
 #include "support/HttpsTestSite.h"
 #include "support/X11TestDisplay.h"
 
@@ -135,4 +136,43 @@ TEST_F (EditorOnTheTestSite, WindowClosingTheEditorDuringAStalledRequestEndsItPr
     // the margin is for a loaded machine.
     EXPECT_LT (millisecondsBetween (closed, jobEnded), 1000);
     EXPECT_EQ (log.linesSince().size(), 1);
+}
+
+// The same editor when no name server answers (run_https_tests.sh --dead-resolver): closing it
+// in the middle of the lookup takes no time, and its job ends at once instead of waiting for
+// the name servers to give up.
+TEST (EditorBehindADeadResolver, WindowClosingTheEditorDuringALookupEndsItsJobAtOnce)
+{
+    VESK_REQUIRE_DEAD_RESOLVER_SANDBOX (SiteAddress::getHost());
+    VESK_REQUIRE_DISPLAY();
+    ASSERT_TRUE (DeadResolver::setMode ("silent"));
+
+    const auto queriesBefore = DeadResolver::countQueriesFor (SiteAddress::getHost());
+    auto session = std::make_unique<EditorSession> (fetchUpdateManifest);
+    auto window = std::make_unique<EditorTestHelpers::DesktopWindow> (*session->editor, EditorComponent::editorWidth,
+                                                                     EditorComponent::editorHeight);
+
+    ASSERT_TRUE (runMessagesUntil ([queriesBefore] { return DeadResolver::countQueriesFor (SiteAddress::getHost()) > queriesBefore; }, 10000))
+        << "the editor never looked the site's host up";
+    runMessagesUntil ([] { return false; }, 200);
+    ASSERT_TRUE (Access::updateCheckRunning (*session->editor));
+    ASSERT_EQ (getNetworkThreadPool().getNumJobs(), 1);
+
+    const auto closing = std::chrono::steady_clock::now();
+    window.reset();
+    session->editor.reset();
+    const auto closed = std::chrono::steady_clock::now();
+
+    ASSERT_TRUE (runMessagesUntil ([] { return getNetworkThreadPool().getNumJobs() == 0; }, 15000));
+    const auto jobEnded = std::chrono::steady_clock::now();
+
+    std::cout << "  closing the editor took " << millisecondsBetween (closing, closed) << " ms; its lookup's job ended "
+              << millisecondsBetween (closed, jobEnded) << " ms later" << std::endl;
+
+    EXPECT_LT (millisecondsBetween (closing, closed), 100);
+    EXPECT_LT (millisecondsBetween (closed, jobEnded), 100);
+
+    // The lookup left behind returns now, on curl's resolver thread.
+    DeadResolver::setMode ("answer");
+    runMessagesUntil ([] { return false; }, 300);
 }

@@ -194,11 +194,27 @@ TEST_F (UpdateCheck, AClosingEditorCancelsItsJobAndReturnsAtOnce)
     EXPECT_TRUE (site.sawCancel());
     EXPECT_GT (site.lastReturn(), closed);
 
-    // The late answer (a failure) is posted and dropped: the new editor is untouched.
+    // No late answer is posted for the closed editor; the new editor is untouched.
     EXPECT_TRUE (runMessagesUntil ([] { return getNetworkThreadPool().getNumJobs() == 0; }, 5000));
     EditorTest::dispatchPendingMessages();
     EXPECT_EQ (describe (editor()), "running no, done no, update no, failures 0, url '', dot no");
     EXPECT_EQ (Access::nextUpdateCheckMs (editor()), 0);
+}
+
+// The pool's shutdown raises a running job's flag, perhaps while JUCE is deleting its message
+// manager: a cancelled check posts nothing, also when its editor is still there to hear it.
+TEST_F (UpdateCheck, ACancelledCheckPostsNoAnswer)
+{
+    site.hold();
+    Access::submitUpdateCheck (editor());
+    ASSERT_TRUE (site.waitForRequests (1));
+
+    Access::cancelFlag (editor())->store (true);
+    ASSERT_TRUE (site.waitForReturns (1));
+    EXPECT_TRUE (runMessagesUntil ([] { return getNetworkThreadPool().getNumJobs() == 0; }, 5000));
+    EditorTest::dispatchPendingMessages();
+
+    EXPECT_EQ (describe (editor()), "running yes, done no, update no, failures 0, url '', dot no");
 }
 
 TEST_F (UpdateCheck, AnAnswerForAGoneEditorIsDropped)

@@ -3,8 +3,11 @@
 // makes it. Run only through that script: every test skips unless it finds itself in the
 // private network namespace, whose only interface is the loopback one.
 
+#include "services/LambdaThreadPoolJob.h"
+#include "services/NetworkThreadPool.h"
 #include "services/SiteAddress.h"
 #include "services/UpdateManifestFetcher.h"
+#include "support/DeadResolver.h"
 #include "support/HttpsTestSite.h"
 
 #include <gtest/gtest.h>
@@ -187,5 +190,99 @@ namespace
             // within a few tens of milliseconds; the margin is for a loaded machine.
             EXPECT_LT (afterCancel, 500) << path;
         }
+    }
+}
+
+//==============================================================================
+// Names looked up at a name server that never answers (run_https_tests.sh --dead-resolver), as
+// behind a firewall that drops DNS: the C library waits 5 s per try, twice. Neither the cancel
+// flag nor the deadlines may wait for that.
+namespace
+{
+    class DeadResolverFetch : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            VESK_REQUIRE_DEAD_RESOLVER_SANDBOX (SiteAddress::getHost());
+            ASSERT_TRUE (DeadResolver::setMode ("silent"));
+            queriesBefore = DeadResolver::countQueriesFor (SiteAddress::getHost());
+        }
+
+        void TearDown() override
+        {
+            // The lookups left running on curl's resolver threads return now, in libcurl's
+            // code, long after their requests ended; the process must take that in its stride.
+            DeadResolver::setMode ("answer");
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        }
+
+        /** Waits until the site's name has been asked for: the lookup is under way. */
+        bool lookupStarted() const
+        {
+            return DeadResolver::waitFor ([this] { return DeadResolver::countQueriesFor (SiteAddress::getHost()) > queriesBefore; }, 3000);
+        }
+
+        int queriesBefore = 0;
+    };
+
+    TEST_F (DeadResolverFetch, ACancelledFetchReturnsWithinAFewMillisecondsOfTheFlag)
+    {
+        std::atomic<bool> cancel { false };
+        const auto start = std::chrono::steady_clock::now();
+        auto fetch = std::async (std::launch::async, [&cancel] { return fetchUpdateManifest (cancel); });
+
+        ASSERT_TRUE (lookupStarted());
+        std::this_thread::sleep_until (start + std::chrono::milliseconds (200));
+
+        const auto cancelled = std::chrono::steady_clock::now();
+        cancel = true;
+        const auto returned = fetch.wait_for (std::chrono::seconds (30)) == std::future_status::ready;
+        const auto took = millisecondsSince (cancelled);
+        std::cout << "  cancelled 200 ms into the lookup, the fetch returned " << took << " ms later" << std::endl;
+
+        ASSERT_TRUE (returned);
+        EXPECT_FALSE (fetch.get().valid);
+        EXPECT_LT (took, 100);
+    }
+
+    TEST_F (DeadResolverFetch, AnUncancelledFetchEndsByItsDeadline)
+    {
+        const std::atomic<bool> notCancelled { false };
+        const auto start = std::chrono::steady_clock::now();
+        const auto info = fetchUpdateManifest (notCancelled);
+        const auto took = millisecondsSince (start);
+        std::cout << "  the fetch gave up after " << took << " ms (deadline " << manifestConnectTimeoutMs << " ms)" << std::endl;
+
+        EXPECT_FALSE (info.valid);
+        EXPECT_GT (DeadResolver::countQueriesFor (SiteAddress::getHost()), queriesBefore);
+        EXPECT_LT (took, manifestConnectTimeoutMs + 300);
+    }
+
+    // What the module's shutdown does: the pool stops its jobs and goes, without waiting for the
+    // lookup, without setting a stuck worker aside, and without calling it stuck.
+    TEST_F (DeadResolverFetch, TheNetworkPoolStopsAtOnceDuringALookup)
+    {
+        const DeadResolver::ScopedLogCapture log;
+        auto flag = std::make_shared<std::atomic<bool>> (false);
+        auto returned = std::make_shared<std::atomic<bool>> (false);   // outlives a job that this test gives up on
+
+        getNetworkThreadPool().addJob (new LambdaThreadPoolJob ([flag, returned]
+                                                                {
+                                                                    fetchUpdateManifest (*flag);
+                                                                    *returned = true;
+                                                                }, flag), true);
+        ASSERT_TRUE (lookupStarted());
+
+        const auto stopping = std::chrono::steady_clock::now();
+        const auto stopped = destroyNetworkThreadPool();
+        const auto took = millisecondsSince (stopping);
+        std::cout << "  the pool stopped in " << took << " ms" << std::endl;
+
+        EXPECT_TRUE (stopped);
+        EXPECT_TRUE (*returned);
+        EXPECT_FALSE (hasNetworkThreadPool());
+        EXPECT_LT (took, 100);
+        EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("; ");
     }
 }

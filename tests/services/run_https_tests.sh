@@ -7,7 +7,11 @@
 # a bundle holding this run's test CA is bind-mounted over it, for this namespace alone. The
 # module itself has no switch for any of this.
 #
-#   run_https_tests.sh <test binary> <site host> [gtest arguments...]
+#   run_https_tests.sh [--dead-resolver] <test binary> <site host> [gtest arguments...]
+#
+# With --dead-resolver the site's host is not in the hosts file: names are looked up through a
+# private resolv.conf naming a local name server that reads every query and answers none
+# (dead_name_server.py), as behind a firewall that drops DNS. No HTTPS site is served then.
 #
 # Exits 77 (skipped) where the namespaces cannot be made (as root, or in a user namespace of
 # its own where the kernel allows one).
@@ -17,6 +21,11 @@ SKIP=77
 inside=""
 if [ "${1:-}" = "--in-namespaces" ]; then
     inside=1
+    shift
+fi
+dead_resolver=""
+if [ "${1:-}" = "--dead-resolver" ]; then
+    dead_resolver=1
     shift
 fi
 binary="$1"
@@ -43,7 +52,7 @@ if [ -z "$inside" ]; then
         fi
     fi
 
-    exec unshare "${namespaces[@]}" -- "$0" --in-namespaces "$binary" "$site_host" "$@"
+    exec unshare "${namespaces[@]}" -- "$0" --in-namespaces ${dead_resolver:+--dead-resolver} "$binary" "$site_host" "$@"
 fi
 
 # Inside the namespaces from here on. Mounts are private to them (unshare's default). Nothing
@@ -54,7 +63,6 @@ if [ "$(readlink /proc/self/ns/mnt)" = "$(readlink /proc/1/ns/mnt)" ] \
     exit 1
 fi
 
-export VESK_HTTPS_SANDBOX=1
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
 
 work="$(mktemp -d /tmp/vesk-https.XXXXXX)"
@@ -70,6 +78,45 @@ cleanup() {
 trap cleanup EXIT
 
 ip link set lo up
+
+wait_until_ready() {   # pid, ready file, what
+    for _ in $(seq 100); do
+        [ -s "$2" ] && return 0
+        kill -0 "$1" 2>/dev/null || { echo "https tests: the $3 did not start" >&2; exit 1; }
+        sleep 0.1
+    done
+    echo "https tests: the $3 is not ready" >&2
+    exit 1
+}
+
+if [ -n "$dead_resolver" ]; then
+    [ -e /etc/resolv.conf ] || { echo "SKIPPED: no /etc/resolv.conf to stand in for" >&2; exit $SKIP; }
+
+    printf '127.0.0.1 localhost\n' > "$work/hosts"
+    sed 's/^hosts:.*/hosts: files dns/' /etc/nsswitch.conf > "$work/nsswitch.conf"
+    # The C library's defaults, written out: five seconds per try, two tries.
+    printf 'nameserver 127.0.0.1\noptions timeout:5 attempts:2\n' > "$work/resolv.conf"
+    mount --bind "$work/hosts" /etc/hosts
+    mount --bind "$work/nsswitch.conf" /etc/nsswitch.conf
+    mount --bind "$work/resolv.conf" /etc/resolv.conf
+
+    export VESK_DEAD_RESOLVER_SANDBOX=1
+    export VESK_DEAD_RESOLVER_LOG="$work/queries.log"
+    export VESK_DEAD_RESOLVER_MODE="$work/resolver-mode"
+    : > "$VESK_DEAD_RESOLVER_LOG"
+    echo silent > "$VESK_DEAD_RESOLVER_MODE"
+
+    "$python" "$here/dead_name_server.py" --log "$VESK_DEAD_RESOLVER_LOG" --mode "$VESK_DEAD_RESOLVER_MODE" \
+        --ready "$work/ready" --lifetime 120 &
+    server_pid=$!
+    wait_until_ready "$server_pid" "$work/ready" "dead name server"
+
+    status=0
+    "$binary" "$@" || status=$?
+    exit $status
+fi
+
+export VESK_HTTPS_SANDBOX=1
 
 # A test CA for this run, the site's certificate, one for another name only, and one for the
 # site's host from a CA that nobody trusts.
@@ -118,12 +165,7 @@ echo good > "$VESK_HTTPS_MANIFEST_MODE"
     --manifest-mode "$VESK_HTTPS_MANIFEST_MODE" &
 server_pid=$!
 
-for _ in $(seq 100); do
-    [ -s "$work/ready" ] && break
-    kill -0 "$server_pid" 2>/dev/null || { echo "https tests: the test server did not start" >&2; exit 1; }
-    sleep 0.1
-done
-[ -s "$work/ready" ] || { echo "https tests: the test server is not ready" >&2; exit 1; }
+wait_until_ready "$server_pid" "$work/ready" "test server"
 
 status=0
 "$binary" "$@" || status=$?

@@ -686,9 +686,13 @@ void EditorComponent::runUpdateCheck (juce::Component::SafePointer<EditorCompone
 {
     // On a pool worker: the editor pointer is only carried along, never resolved here.
     const auto manifest = source != nullptr ? source (cancelFlag) : UpdateManifestInfo {};
-    auto outcome = makeUpdateCheckOutcome (std::move (editor), manifest, currentVersion);
 
-    // Without a message loop any more (the module shutting down) the message is dropped.
+    // A raised flag means that the editor is gone or the module is shutting down, perhaps with
+    // JUCE's message manager going at this moment: nobody is left to tell.
+    if (cancelFlag.load())
+        return;
+
+    auto outcome = makeUpdateCheckOutcome (std::move (editor), manifest, currentVersion);
     juce::MessageManager::callAsync ([outcome = std::move (outcome)] { handleUpdateCheckResult (outcome); });
 }
 
