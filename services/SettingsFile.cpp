@@ -60,8 +60,9 @@ namespace
         process or another, picks the same one. Returns -1 when none can be created.
 
         The new file gets the target's permission bits when there is a target (a user who made
-        the file private keeps it private), else 0644 less the umask. It is made private first
-        and only then given those bits, so that none of the text is ever readable more widely.
+        the file private keeps it private), else 0644 less the umask. It is created private and
+        given those bits before anything is written to it, so the text is never readable more
+        widely than the file it replaces.
     */
     int createTemporaryFileBeside (const juce::File& target, juce::File& temporary)
     {

@@ -27,6 +27,36 @@ namespace
         return (int) std::chrono::duration_cast<std::chrono::milliseconds> (to - from).count();
     }
 
+    struct CloseTimes
+    {
+        int closeMs = 0;        // the host closing the window and the editor
+        int jobEndMs = 0;       // from then until the editor's job had ended
+    };
+
+    /** Closes the editor as a host does, window first, while its check is waiting on the
+        network, and times the close and the end of its job.
+    */
+    CloseTimes closeDuringTheCheck (std::unique_ptr<EditorSession>& session,
+                                    std::unique_ptr<EditorTestHelpers::DesktopWindow>& window)
+    {
+        EXPECT_TRUE (Access::updateCheckRunning (*session->editor));
+        EXPECT_EQ (getNetworkThreadPool().getNumJobs(), 1);
+
+        const auto closing = std::chrono::steady_clock::now();
+        window.reset();
+        session->editor.reset();
+        const auto closed = std::chrono::steady_clock::now();
+
+        EXPECT_TRUE (runMessagesUntil ([] { return getNetworkThreadPool().getNumJobs() == 0; }, 15000));
+        const auto jobEnded = std::chrono::steady_clock::now();
+        EditorTest::dispatchPendingMessages();
+
+        const CloseTimes times { millisecondsBetween (closing, closed), millisecondsBetween (closed, jobEnded) };
+        std::cout << "  closing the editor took " << times.closeMs << " ms; its job ended " << times.jobEndMs
+                  << " ms later" << std::endl;
+        return times;
+    }
+
     class EditorOnTheTestSite : public ::testing::Test
     {
     protected:
@@ -116,25 +146,13 @@ TEST_F (EditorOnTheTestSite, WindowClosingTheEditorDuringAStalledRequestEndsItPr
 
     ASSERT_TRUE (runMessagesUntil ([&log] { return log.count ("443", manifestPath) == 1; }, 10000));
     runMessagesUntil ([] { return false; }, 300);   // into the stalled body
-    ASSERT_TRUE (Access::updateCheckRunning (*session->editor));
-    ASSERT_EQ (getNetworkThreadPool().getNumJobs(), 1);
 
-    const auto closing = std::chrono::steady_clock::now();
-    window.reset();
-    session->editor.reset();
-    const auto closed = std::chrono::steady_clock::now();
+    const auto times = closeDuringTheCheck (session, window);
 
-    ASSERT_TRUE (runMessagesUntil ([] { return getNetworkThreadPool().getNumJobs() == 0; }, 5000));
-    const auto jobEnded = std::chrono::steady_clock::now();
-    EditorTest::dispatchPendingMessages();
-
-    std::cout << "  closing the editor took " << millisecondsBetween (closing, closed) << " ms; its request ended "
-              << millisecondsBetween (closed, jobEnded) << " ms later" << std::endl;
-
-    EXPECT_LT (millisecondsBetween (closing, closed), 250);
+    EXPECT_LT (times.closeMs, 250);
     // The watchdog sees the flag within milliseconds and curl's waits are bounded (patches/juce);
     // the margin is for a loaded machine.
-    EXPECT_LT (millisecondsBetween (closed, jobEnded), 1000);
+    EXPECT_LT (times.jobEndMs, 1000);
     EXPECT_EQ (log.linesSince().size(), 1);
 }
 
@@ -155,22 +173,11 @@ TEST (EditorBehindADeadResolver, WindowClosingTheEditorDuringALookupEndsItsJobAt
     ASSERT_TRUE (runMessagesUntil ([queriesBefore] { return DeadResolver::countQueriesFor (SiteAddress::getHost()) > queriesBefore; }, 10000))
         << "the editor never looked the site's host up";
     runMessagesUntil ([] { return false; }, 200);
-    ASSERT_TRUE (Access::updateCheckRunning (*session->editor));
-    ASSERT_EQ (getNetworkThreadPool().getNumJobs(), 1);
 
-    const auto closing = std::chrono::steady_clock::now();
-    window.reset();
-    session->editor.reset();
-    const auto closed = std::chrono::steady_clock::now();
+    const auto times = closeDuringTheCheck (session, window);
 
-    ASSERT_TRUE (runMessagesUntil ([] { return getNetworkThreadPool().getNumJobs() == 0; }, 15000));
-    const auto jobEnded = std::chrono::steady_clock::now();
-
-    std::cout << "  closing the editor took " << millisecondsBetween (closing, closed) << " ms; its lookup's job ended "
-              << millisecondsBetween (closed, jobEnded) << " ms later" << std::endl;
-
-    EXPECT_LT (millisecondsBetween (closing, closed), 100);
-    EXPECT_LT (millisecondsBetween (closed, jobEnded), 100);
+    EXPECT_LT (times.closeMs, 100);
+    EXPECT_LT (times.jobEndMs, 100);
 
     // The lookup left behind returns now, on curl's resolver thread.
     DeadResolver::setMode ("answer");

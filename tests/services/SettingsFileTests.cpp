@@ -1,5 +1,6 @@
 #include "services/SettingsFile.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,7 @@ namespace
     {
     protected:
         SettingsFileTest()
-            : base (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getNonexistentChildFile ("vesk-settings-test", {})),
+            : base (makeUniqueTemporaryFolder ("vesk-settings-test")),
               xdg ("XDG_CONFIG_HOME", base.getFullPathName().toStdString())
         {
             base.createDirectory();

@@ -1,5 +1,6 @@
 #include "services/UserDataFolder.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,10 +74,11 @@ TEST (UserDataFolder, FollowsXdgConfigHomeThenHome)
 
 TEST (UserDataFolder, LookingUpCreatesNothing)
 {
-    const auto base = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("vesk-folder-test", {});
+    const auto unique = makeUniqueTemporaryFolder ("vesk-folder-test");
+    const auto base = unique.getChildFile ("config");
     const ScopedEnvironmentVariable xdg ("XDG_CONFIG_HOME", base.getFullPathName().toStdString());
 
     EXPECT_EQ (getUserDataFolder(), base.getChildFile ("Qirena").getChildFile ("Vesk1"));
     EXPECT_FALSE (base.exists());
+    unique.deleteRecursively();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NetworkIsolation.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -24,14 +26,8 @@ namespace DeadResolver
     */
     inline juce::String findSandboxProblem (const juce::String& host)
     {
-        juce::StringArray interfaces;
-        interfaces.addLines (juce::File ("/proc/self/net/dev").loadFileAsString());
-        interfaces.removeRange (0, 2);
-        interfaces.removeEmptyStrings();
-
-        for (const auto& line : interfaces)
-            if (const auto name = line.upToFirstOccurrenceOf (":", false, false).trim(); name != "lo")
-                return "the network has an interface other than lo (" + name + ")";
+        if (! isIsolatedFromNetwork())
+            return "the network has an interface other than loopback";
 
         if (juce::File ("/etc/hosts").loadFileAsString().contains (host))
             return "the hosts file names " + host;

@@ -146,9 +146,8 @@ EditorComponent::~EditorComponent()
     // A host may close the window while a control is still held. The history goes before the
     // controls do, so none of them may call back from here on.
     disconnectControls();
-    releaseHeldMouseButtons();
-
     hoverInfoController.detach();
+    releaseHeldMouseButtons();
 
     // Jobs still queued or running for this editor see it gone; a running request gives up
     // within milliseconds, and nothing here waits for it.
