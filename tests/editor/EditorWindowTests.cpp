@@ -2,6 +2,7 @@
 // keyboard focus, which decides where a key goes, exists only there.
 
 #include "EditorTestAccess.h"
+#include "support/PointerSteps.h"
 #include "support/X11TestDisplay.h"
 
 #include "services/BrowserLauncher.h"
@@ -168,17 +169,6 @@ namespace
         runMessagesUntil ([] { return false; }, ms);
     }
 
-    /** The pointer moved in small steps, as a hand moves it, with the button as it is. */
-    void movePointerAlong (void* window, juce::Point<int> from, juce::Point<int> to)
-    {
-        for (int step = 1; step <= 10; ++step)
-        {
-            const auto at = from + (to - from) * step / 10;
-            ASSERT_TRUE (X11TestDisplay::movePointer (window, at.x, at.y));
-            idleFor (20);
-        }
-    }
-
     juce::Point<int> dialCentreIn (EditorComponent& editor)
     {
         auto& dial = Access::amountKnob (editor).getSlider();
@@ -208,7 +198,7 @@ TEST (EditorClosedWhileHeld, WindowTheDialsDragEndsForTheHostAndTheNextEditorsFi
         idleFor (50);
         X11TestDisplay::ScopedHeldButton held;
         ASSERT_TRUE (held.isHeld());
-        movePointerAlong (window, dial, dial - juce::Point<int> (0, 60));
+        ASSERT_TRUE (movePointerInSteps (window, dial, dial - juce::Point<int> (0, 60)));
         ASSERT_TRUE (runMessagesUntil ([&session] { return session.values()[0] > 0.0f; }));
 
         const auto dragged = session.values()[0];
@@ -232,7 +222,7 @@ TEST (EditorClosedWhileHeld, WindowTheDialsDragEndsForTheHostAndTheNextEditorsFi
         ASSERT_TRUE (X11TestDisplay::movePointer (window, dial.x, dial.y));
         idleFor (50);
         X11TestDisplay::ScopedHeldButton held;
-        movePointerAlong (window, dial, dial - juce::Point<int> (0, 60));
+        ASSERT_TRUE (movePointerInSteps (window, dial, dial - juce::Point<int> (0, 60)));
         held.release();
     }
 

@@ -34,20 +34,17 @@ namespace
     };
 
     /** Closes the editor as a host does, window first, while its check is waiting on the
-        network, and times the close and the end of its job.
+        network, and times the close and the end of its job (given up after five seconds).
     */
     CloseTimes closeDuringTheCheck (std::unique_ptr<EditorSession>& session,
                                     std::unique_ptr<EditorTestHelpers::DesktopWindow>& window)
     {
-        EXPECT_TRUE (Access::updateCheckRunning (*session->editor));
-        EXPECT_EQ (getNetworkThreadPool().getNumJobs(), 1);
-
         const auto closing = std::chrono::steady_clock::now();
         window.reset();
         session->editor.reset();
         const auto closed = std::chrono::steady_clock::now();
 
-        EXPECT_TRUE (runMessagesUntil ([] { return getNetworkThreadPool().getNumJobs() == 0; }, 15000));
+        EXPECT_TRUE (runMessagesUntil ([] { return getNetworkThreadPool().getNumJobs() == 0; }, 5000));
         const auto jobEnded = std::chrono::steady_clock::now();
         EditorTest::dispatchPendingMessages();
 
@@ -146,6 +143,8 @@ TEST_F (EditorOnTheTestSite, WindowClosingTheEditorDuringAStalledRequestEndsItPr
 
     ASSERT_TRUE (runMessagesUntil ([&log] { return log.count ("443", manifestPath) == 1; }, 10000));
     runMessagesUntil ([] { return false; }, 300);   // into the stalled body
+    ASSERT_TRUE (Access::updateCheckRunning (*session->editor));
+    ASSERT_EQ (getNetworkThreadPool().getNumJobs(), 1);
 
     const auto times = closeDuringTheCheck (session, window);
 
@@ -173,6 +172,8 @@ TEST (EditorBehindADeadResolver, WindowClosingTheEditorDuringALookupEndsItsJobAt
     ASSERT_TRUE (runMessagesUntil ([queriesBefore] { return DeadResolver::countQueriesFor (SiteAddress::getHost()) > queriesBefore; }, 10000))
         << "the editor never looked the site's host up";
     runMessagesUntil ([] { return false; }, 200);
+    ASSERT_TRUE (Access::updateCheckRunning (*session->editor));
+    ASSERT_EQ (getNetworkThreadPool().getNumJobs(), 1);
 
     const auto times = closeDuringTheCheck (session, window);
 

@@ -7,6 +7,7 @@
 #include "support/HostGestureRecorder.h"
 #include "support/MessagePump.h"
 #include "support/NetworkIsolation.h"
+#include "support/PointerSteps.h"
 #include "support/X11TestDisplay.h"
 
 #include <gtest/gtest.h>
@@ -101,13 +102,7 @@ namespace
             X11TestDisplay::movePointer (native(), at.x, at.y);
             settle();
             auto held = std::make_unique<X11TestDisplay::ScopedHeldButton>();
-
-            for (int step = 1; step <= 10; ++step)
-            {
-                X11TestDisplay::movePointer (native(), at.x, at.y - pixels * step / 10);
-                runUntil ([] { return false; }, 20);
-            }
-
+            EXPECT_TRUE (movePointerInSteps (native(), at, at - juce::Point<int> (0, pixels)));
             settle();
             return held;
         }

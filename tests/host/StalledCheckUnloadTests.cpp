@@ -126,8 +126,7 @@ namespace
 // The host is a process of its own, this program again, so that its exit can be timed.
 TEST (HostedDeadResolver, WindowUnloadingDuringALookupTakesNoTimeAndTheHostExitsAtOnce)
 {
-    VESK_REQUIRE_DEAD_RESOLVER_SANDBOX (VESK_SITE_HOST);
-    ASSERT_TRUE (isIsolatedFromNetwork()) << "the test namespace reaches beyond loopback";
+    VESK_REQUIRE_DEAD_RESOLVER_SANDBOX (VESK_SITE_HOST);   // loopback only, among its checks
     VESK_REQUIRE_DISPLAY();
 
     if (std::getenv (hostChildVariable) != nullptr)
@@ -151,7 +150,7 @@ TEST (HostedDeadResolver, WindowUnloadingDuringALookupTakesNoTimeAndTheHostExits
     const auto reachedUnload = readUntil (host, output, unloadedMarker, 60000);
     const auto unloaded = Clock::now();
 
-    readUntil (host, output, "\x01", 30000);   // everything, up to the end of the output
+    output += host.readAllProcessOutput();     // the rest, up to the host's exit
     const auto finished = host.waitForProcessToFinish (30000);
     const auto exitMs = millisecondsBetween (unloaded, Clock::now());
 
