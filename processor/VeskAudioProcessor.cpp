@@ -116,6 +116,11 @@ void VeskAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer,
     // Bypassed output is the input routed as at rest (JUCE's default would leave the right
     // channel of a mono-to-stereo layout silent).
     routeInputs (buffer);
+
+    // What the engine held before the bypass (its delay lines, filters and levels) belongs to
+    // audio long gone: the first processed block after it starts from a fresh engine, with its
+    // own amount and choices, as after a host's reset.
+    resetRequested = true;
 }
 
 //==============================================================================

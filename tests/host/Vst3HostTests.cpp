@@ -163,6 +163,82 @@ TEST (Vst3Host, BypassedMonoToStereoCarriesTheInputOnBothChannels)
     instance->releaseResources();
 }
 
+// Hosts' bypass buttons drive the wrapper's bypass parameter. Un-bypassing must not play what
+// the effect held from before: loud and wet, then three seconds bypassed on silence, then
+// silence again stays below -60 dBFS; and with the amount at 0 by then, material passes bit for
+// bit from the first block after the bypass.
+TEST (Vst3Host, UnbypassingPlaysNothingHeldFromBeforeTheBypass)
+{
+    constexpr int block = 480;              // 10 ms
+    constexpr float minus60dB = 0.001f;
+
+    for (const auto* preset : { "Signature", "Clean", "Wide", "Tension" })
+    {
+        for (const auto amountAfter : { 0.8f, 0.0f })
+        {
+            SCOPED_TRACE (testing::Message() << preset << ", amount after " << amountAfter);
+            auto instance = HostedPlugin::create (48000.0, block);
+            ASSERT_NE (instance, nullptr);
+            ASSERT_TRUE (prepareAsHost (*instance, 2, 2, 48000.0, block));
+
+            auto* presetParameter = HostedPlugin::findParameter (*instance, "Preset");
+            ASSERT_NE (presetParameter, nullptr);
+            presetParameter->setValueNotifyingHost (presetParameter->getValueForText (preset));
+            HostedPlugin::setByName (*instance, "Amount", 0.8f);
+
+            juce::AudioBuffer<float> buffer (2, block);
+            juce::MidiBuffer midi;
+            int64_t position = 0;
+
+            const auto play = [&] (float level)
+            {
+                buffer.clear();
+                TestSignals::fillMusic (buffer, 48000.0, level, position);
+                position += block;
+                instance->processBlock (buffer, midi);
+            };
+
+            for (int i = 0; i < 100; ++i)
+                play (1.0f);
+
+            ASSERT_GT (TestSignals::peakOf (buffer), 0.1f);
+
+            HostedPlugin::setByName (*instance, "Bypass", 1.0f);
+
+            for (int i = 0; i < 300; ++i)
+                play (0.0f);
+
+            HostedPlugin::setByName (*instance, "Amount", amountAfter);
+            HostedPlugin::setByName (*instance, "Bypass", 0.0f);
+
+            if (amountAfter > 0.0f)
+            {
+                float peak = 0.0f;
+
+                for (int i = 0; i < 30; ++i)
+                {
+                    play (0.0f);
+                    peak = juce::jmax (peak, TestSignals::peakOf (buffer));
+                }
+
+                EXPECT_LE (peak, minus60dB);
+            }
+            else
+            {
+                for (int i = 0; i < 10; ++i)
+                {
+                    juce::AudioBuffer<float> input (2, block);
+                    TestSignals::fillMusic (input, 48000.0, 0.5f, position);
+                    play (0.5f);
+                    ASSERT_TRUE (TestSignals::bitIdentical (buffer, input)) << "block " << i;
+                }
+            }
+
+            instance->releaseResources();
+        }
+    }
+}
+
 TEST (Vst3Host, StateSavedLoadedAndSavedAgainIsByteForByte)
 {
     auto first = HostedPlugin::create();

@@ -128,6 +128,45 @@ TEST (ProcessorAudio, RaisingTheAmountFadesTheEngineIn)
     EXPECT_LT (engine.getSmoothedAmount(), 0.5f);
 }
 
+// The amount dropping to 0 while the effect is wet fades the effect out: its tail plays on
+// (cutting it would click) until the engine is at rest, and from then on the input passes bit
+// for bit.
+TEST (ProcessorAudio, AfterTheAmountDropsToZeroTheTailPlaysOutThenTheInputPassesUntouched)
+{
+    VeskAudioProcessor processor;
+    runFullyWet (processor);
+    setParameter (processor, "amount", 0.0f);
+
+    int blocksUntilRest = -1;
+
+    // The space stage's gate falls with a 1.2 s time constant: rest comes some 17 s later.
+    for (int block = 0; block < 2000; ++block)   // a little over 21 s
+    {
+        const auto wasAtRest = processor.getEngine().isAtRest();
+
+        juce::AudioBuffer<float> input (2, 512);
+        TestSignals::fillMusic (input, 48000.0, 0.5f, 100000 + block * 512);
+        auto output = input;
+        juce::MidiBuffer midi;
+        processor.processBlock (output, midi);
+
+        if (wasAtRest)
+        {
+            if (blocksUntilRest < 0)
+                blocksUntilRest = block;
+
+            ASSERT_TRUE (TestSignals::bitIdentical (output, input)) << "block " << block;
+        }
+        else if (block < 10)
+        {
+            ASSERT_FALSE (TestSignals::bitIdentical (output, input)) << "the tail was cut in block " << block;
+        }
+    }
+
+    EXPECT_GT (blocksUntilRest, 10);
+    EXPECT_GE (blocksUntilRest, 0) << "the engine never came to rest";
+}
+
 TEST (ProcessorAudio, ChoiceGettersSanitiseRawValues)
 {
     VeskAudioProcessor processor;
@@ -289,6 +328,55 @@ TEST (ProcessorAudio, BypassRoutesTheInputLikeTheRestingPath)
         const auto a = processMusic (bypassed, 512, 0, 0.5f, true);
         const auto b = processMusic (resting, 512, 0, 0.5f, false);
         EXPECT_TRUE (TestSignals::bitIdentical (a, b));
+    }
+}
+
+// Hosts bypass through the wrapper's own parameter and un-bypass whenever the user likes. What
+// the effect held before (its delay, filters and levels) must not play after: loud and wet, then
+// three seconds bypassed on silence, then silence processed again stays silent. With the amount
+// at 0 by then, material passes bit for bit from the first processed block.
+TEST (ProcessorAudio, NothingHeldFromBeforeABypassPlaysAfterIt)
+{
+    constexpr int block = 480;                          // 10 ms at 48 kHz
+    constexpr float minus60dB = 0.001f;
+
+    for (int preset = 0; preset < (int) presetDefinitions.size(); ++preset)
+    {
+        for (const auto amountAfter : { 0.8f, 0.0f })
+        {
+            SCOPED_TRACE (testing::Message() << getPresetDefinition (preset).name << ", amount after " << amountAfter);
+            VeskAudioProcessor processor;
+            prepare (processor, 2, 2, 48000.0, block);
+            setParameter (processor, "preset", (float) preset);
+            setParameter (processor, "amount", 0.8f);
+
+            int64_t position = 0;
+
+            for (int i = 0; i < 100; ++i, position += block)
+                processMusic (processor, block, position, 1.0f);
+
+            ASSERT_FALSE (processor.getEngine().isAtRest());
+
+            for (int i = 0; i < 300; ++i, position += block)
+                processMusic (processor, block, position, 0.0f, true);
+
+            setParameter (processor, "amount", amountAfter);
+
+            if (amountAfter > 0.0f)
+            {
+                float peak = 0.0f;
+
+                for (int i = 0; i < 30; ++i, position += block)
+                    peak = juce::jmax (peak, TestSignals::peakOf (processMusic (processor, block, position, 0.0f)));
+
+                EXPECT_LE (peak, minus60dB);
+            }
+            else
+            {
+                EXPECT_TRUE (nextBlockIsUntouched (processor));
+                EXPECT_TRUE (processor.getEngine().isAtRest());
+            }
+        }
     }
 }
 
