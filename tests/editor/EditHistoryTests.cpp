@@ -90,6 +90,8 @@ TEST (EditHistory, ScriptsOfEditsUndosAndRedos)
 
         { "host edits make no entry",                   { hostSets ("mode", 1.0f), hostSets ("amount", 0.3f) },   { 0.3f, 1, 0, 0, 0 }, 0, 0 },
         { "host edits belong to the next entry",        { hostSets ("amount", 0.3f), knob (0.6f), undo() },       { 0.3f, 0, 0, 0, 0 }, 0, 1 },
+        { "an entry equal to the newest is not made twice",
+                                                        { knob (0.5f), hostSets ("amount", 0.0f), knob (0.7f) },  { 0.7f, 0, 0, 0, 0 }, 1, 0 },
         { "a state load empties both stacks",           { knob (0.5f), save(), knob (0.8f), knob (0.9f), undo(), restore() },
                                                                                                                   { 0.5f, 0, 0, 0, 0 }, 0, 0 },
         { "editing goes on after a state load",         { knob (0.5f), save(), knob (0.8f), restore(), mode (1), undo() },
