@@ -6,6 +6,7 @@
 #include "support/X11TestDisplay.h"
 
 #include "services/BrowserLauncher.h"
+#include "ui/editor/ModalPages.h"
 
 using EditorTest::EditorFixture;
 using EditorTestHelpers::runMessagesUntil;
@@ -180,6 +181,47 @@ namespace
         const auto bounds = SegmentedSelector::computeSegmentBounds (selector.getRowArea(), segment, selector.getNumSegments());
         return editor.getLocalPoint (&selector, bounds.getCentre());
     }
+
+    /** A spot of the editor's own background, below every control. */
+    juce::Point<int> backgroundIn (EditorComponent& editor)
+    {
+        const juce::Point<int> corner (2, editor.getHeight() - 3);
+        EXPECT_EQ (editor.getComponentAt (corner), &editor);
+        return corner;
+    }
+
+    /** Moves the pointer onto the editor's background and lets the window see it. Were the
+        framework still to believe a button held, this move would start a drag on the background,
+        and the press that follows would reach nothing.
+    */
+    void crossTheBackground (EditorComponent& editor)
+    {
+        const auto spot = backgroundIn (editor);
+        ASSERT_TRUE (X11TestDisplay::movePointer (nativeWindowOf (editor), spot.x, spot.y));
+        idleFor (100);
+    }
+
+    /** Everything that happens to one component from now on: what a closing editor must not do. */
+    class ChangeRecorder final : private juce::ComponentListener
+    {
+    public:
+        explicit ChangeRecorder (juce::Component& c) : component (&c)     { c.addComponentListener (this); }
+
+        ~ChangeRecorder() override
+        {
+            if (component != nullptr)
+                component->removeComponentListener (this);
+        }
+
+        juce::String getChanges() const     { return changes.joinIntoString (", "); }
+
+    private:
+        void componentVisibilityChanged (juce::Component& c) override   { changes.add (c.isVisible() ? "shown" : "hidden"); }
+        void componentEnablementChanged (juce::Component& c) override   { changes.add (c.isEnabled() ? "enabled" : "disabled"); }
+
+        juce::Component::SafePointer<juce::Component> component;
+        juce::StringArray changes;
+    };
 }
 
 // A host closes the editor while the user still holds the dial (from a key, or by itself). The
@@ -202,7 +244,11 @@ TEST (EditorClosedWhileHeld, WindowTheDialsDragEndsForTheHostAndTheNextEditorsFi
         ASSERT_TRUE (runMessagesUntil ([&session] { return session.values()[0] > 0.0f; }));
 
         const auto dragged = session.values()[0];
+        const ChangeRecorder undoButton (Access::undoButton (*session.editor));
         session.editor.reset();
+
+        // The drag's end reached the host, not the editor's history (its Undo stayed as it was).
+        EXPECT_TRUE (undoButton.getChanges().isEmpty()) << undoButton.getChanges();
 
         EXPECT_TRUE (session.host.hostView().startsWith ("begin amount, change amount")) << session.host.hostView();
         EXPECT_TRUE (session.host.hostView().endsWith ("end amount")) << session.host.hostView();
@@ -217,6 +263,7 @@ TEST (EditorClosedWhileHeld, WindowTheDialsDragEndsForTheHostAndTheNextEditorsFi
     window = nativeWindowOf (*session.editor);
     session.host.clear();
     const auto before = session.values()[0];
+    crossTheBackground (*session.editor);
 
     {
         ASSERT_TRUE (X11TestDisplay::movePointer (window, dial.x, dial.y));
@@ -256,6 +303,74 @@ TEST (EditorClosedWhileHeld, WindowAPressedSegmentChoosesNothing)
     EXPECT_EQ (session.host.hostView(), "");
 
     openInWindow (session);
+    crossTheBackground (*session.editor);
     ASSERT_TRUE (X11TestDisplay::click (nativeWindowOf (*session.editor), stereo.x, stereo.y, X11TestDisplay::Button::left));
     EXPECT_TRUE (runMessagesUntil ([&session] { return session.processor.getFieldIndex() == 2; }));
+}
+
+// Closed while a button is held, the editor clicks nothing: Download opens no browser, Done
+// does not close its page, Init does not click, and the next editor's first click counts.
+TEST (EditorClosedWhileHeld, WindowAHeldButtonClicksNothing)
+{
+    VESK_REQUIRE_DISPLAY();
+    juce::StringArray opened;
+    const BrowserLauncher::ScopedOverride browser ([&opened] (const juce::String& address) { opened.add (address); return true; });
+
+    /** Counts the clicks that reach a button's listeners. */
+    struct ClickCounter final : juce::Button::Listener
+    {
+        void buttonClicked (juce::Button*) override     { ++clicks; }
+        int clicks = 0;
+    };
+
+    for (const auto page : { ModalPage::Update, ModalPage::Settings, -1 })
+    {
+        SCOPED_TRACE (page == ModalPage::Update ? "Download on the Update page"
+                                                : (page == ModalPage::Settings ? "Done on the Settings page" : "Init"));
+        EditorTest::EditorSession session;
+        openInWindow (session);
+        auto& editor = *session.editor;
+        Access::setUpdateFound (editor, true, "https://www.qirena-audio.com/downloads/Vesk1-1.0.61.zip");
+        session.dragKnob (0.5f);    // something for Init to undo
+
+        auto& modal = Access::modal (editor);
+        juce::Button* button = &Access::initButton (editor);
+
+        if (page >= 0)
+        {
+            editor.showModalPage (page);
+            ASSERT_TRUE (modal.isVisible());
+            ASSERT_EQ (modal.getButtons().size(), 1);
+            button = modal.getButtons().getFirst();
+        }
+
+        const auto centre = editor.getLocalPoint (button, button->getLocalBounds().getCentre());
+        const ChangeRecorder dialog (modal);
+        ClickCounter counter;
+        button->addListener (&counter);
+
+        {
+            ASSERT_TRUE (X11TestDisplay::movePointer (nativeWindowOf (editor), centre.x, centre.y));
+            idleFor (50);
+            X11TestDisplay::ScopedHeldButton held;
+            ASSERT_TRUE (runMessagesUntil ([button] { return button->isDown(); }));
+
+            session.editor.reset();
+            held.release();
+            idleFor (200);
+        }
+
+        EXPECT_EQ (counter.clicks, 0);
+        EXPECT_TRUE (dialog.getChanges().isEmpty()) << "the dialog finished: " << dialog.getChanges();
+        EXPECT_FLOAT_EQ (session.values()[0], 0.5f);
+
+        openInWindow (session);
+        crossTheBackground (*session.editor);
+        const auto stereo = segmentCentreIn (*session.editor, Access::fieldSelector (*session.editor), 2);
+        ASSERT_TRUE (X11TestDisplay::click (nativeWindowOf (*session.editor), stereo.x, stereo.y, X11TestDisplay::Button::left));
+        EXPECT_TRUE (runMessagesUntil ([&session] { return session.processor.getFieldIndex() == 2; }))
+            << "the next editor's first click was lost";
+    }
+
+    EXPECT_TRUE (opened.isEmpty()) << opened.joinIntoString (" | ");
 }

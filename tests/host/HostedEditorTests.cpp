@@ -201,6 +201,11 @@ TEST_F (HostedEditor, WindowClosingWhileTheDialIsHeldEndsTheGestureAndTheNextPre
     openEditor();
     recorder->clear();
 
+    // Across the background first: were the plug-in still to believe the button held, this move
+    // would start a drag there, and the press on the dial would reach nothing.
+    X11TestDisplay::movePointer (native(), emptyBackground.x, emptyBackground.y);
+    settle();
+
     {
         const auto held = pressAndDragUp (amountDial, 60);
     }

@@ -196,10 +196,15 @@ void EditorComponent::releaseHeldMouseButtons()
 
     for (const auto& source : juce::Array<juce::MouseInputSource> (juce::Desktop::getInstance().getMouseSources()))
     {
-        const auto* held = source.getComponentUnderMouse();
+        auto* held = source.getComponentUnderMouse();
 
         if (! source.isDragging() || held == nullptr || ! (held == this || isParentOf (held)))
             continue;
+
+        // A button judges its release by where the real pointer is, which is still over it, and
+        // would click: it lets go of its press first.
+        if (auto* button = dynamic_cast<juce::Button*> (held))
+            button->setState (juce::Button::buttonNormal);
 
         // Just outside the window's top left corner.
         peer->handleMouseEvent (source.getType(), { -1.0f, -1.0f }, juce::ModifierKeys::currentModifiers.withoutMouseButtons(),
