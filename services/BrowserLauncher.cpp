@@ -59,23 +59,42 @@ bool isAcceptedAddress (const juce::String& address)
     return true;
 }
 
+juce::String findExecutable (const juce::String& name)
+{
+    auto searchPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+
+    // Without PATH, the folders the C library would search: the system's default path.
+    if (searchPath.isEmpty())
+    {
+        if (const auto length = ::confstr (_CS_PATH, nullptr, 0); length > 0)
+        {
+            juce::HeapBlock<char> buffer (length);
+            ::confstr (_CS_PATH, buffer, length);
+            searchPath = buffer.get();
+        }
+    }
+
+    for (const auto& folder : juce::StringArray::fromTokens (searchPath, ":", ""))
+    {
+        // Only absolute folders: an empty or relative entry would name the host's working folder.
+        if (! juce::File::isAbsolutePath (folder))
+            continue;
+
+        const auto candidate = juce::File (folder).getChildFile (name);
+
+        if (candidate.existsAsFile() && ::access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
+            return candidate.getFullPathName();
+    }
+
+    return {};
+}
+
 juce::String findSystemOpener()
 {
     // The desktop's own opener first; without it, Debian's choices of the system's browser.
     for (const auto* name : { "xdg-open", "x-www-browser", "sensible-browser" })
-    {
-        for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", ""))
-        {
-            // Only absolute folders: an empty or relative entry would name the host's working folder.
-            if (! juce::File::isAbsolutePath (folder))
-                continue;
-
-            const auto candidate = juce::File (folder).getChildFile (name);
-
-            if (candidate.existsAsFile() && ::access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
-                return candidate.getFullPathName();
-        }
-    }
+        if (auto opener = findExecutable (name); opener.isNotEmpty())
+            return opener;
 
     return {};
 }
@@ -86,17 +105,19 @@ bool launchWithSystemOpener (const juce::String& address)
         return false;
 
     // setsid would report success before finding out that the opener is missing, so the
-    // opener is looked up here, and started by its full path.
+    // opener is looked up here, and started by its full path. So is setsid itself: started by
+    // name, the C library's own search would try the working folder for an empty PATH entry.
     const auto opener = findSystemOpener();
+    const auto setsid = findExecutable ("setsid");
 
-    if (opener.isEmpty())
+    if (opener.isEmpty() || setsid.isEmpty())
         return false;
 
     // setsid forks and exits at once: the opener and the browser it starts belong to no one
     // here, and the short-lived setsid is reaped below. No shell sees the address.
     juce::ChildProcess process;
 
-    if (! process.start (juce::StringArray { "setsid", "--fork", opener, address }, 0))
+    if (! process.start (juce::StringArray { setsid, "--fork", opener, address }, 0))
         return false;
 
     return process.waitForProcessToFinish (2000) && process.getExitCode() == 0;

@@ -23,16 +23,24 @@ namespace BrowserLauncher
     */
     bool openInDefaultBrowser (const juce::String& address);
 
+    /** The full path of the program with the given name, found as an executable file in an
+        absolute folder of PATH, or of the system's default path (confstr (_CS_PATH)) when PATH
+        is unset or empty. Empty and relative entries are skipped, so the host's working folder
+        never supplies a program. Empty when there is none.
+    */
+    juce::String findExecutable (const juce::String& name);
+
     /** The program that opens web pages here: the first of "xdg-open", then Debian's
-        "x-www-browser" and "sensible-browser" (the system's browser alternatives), found as an
-        executable file in an absolute folder of PATH. Empty when there is none.
+        "x-www-browser" and "sensible-browser" (the system's browser alternatives), found by
+        findExecutable. Empty when there is none.
     */
     juce::String findSystemOpener();
 
     /** What openInDefaultBrowser does when no recorder is installed: starts findSystemOpener()
         with the address as its one argument (an argument list, never a shell), detached into a
-        session of its own so that nothing is left behind for this process to reap. Refuses what
-        openInDefaultBrowser refuses, and returns false when there is no opener.
+        session of its own by setsid (also found by findExecutable, and started by its full path)
+        so that nothing is left behind for this process to reap. Refuses what
+        openInDefaultBrowser refuses, and returns false when there is no opener or no setsid.
     */
     bool launchWithSystemOpener (const juce::String& address);
 
