@@ -14,7 +14,8 @@
 # (dead_name_server.py), as behind a firewall that drops DNS. No HTTPS site is served then.
 #
 # Exits 77 (skipped) where the namespaces cannot be made (as root, or in a user namespace of
-# its own where the kernel allows one).
+# its own where the kernel allows one), and where any selected test skipped or none ran
+# (gtest_verdict.py): give it a --gtest_filter for exactly the tests meant for its sandbox.
 set -euo pipefail
 
 SKIP=77
@@ -89,6 +90,16 @@ wait_until_ready() {   # pid, ready file, what
     exit 1
 }
 
+# Runs the selected tests, which are exactly those meant for this sandbox, and exits with the
+# outcome: a failure fails the run, and a run in which any of them skipped, or none ran, is
+# skipped (77), never passed.
+run_tests_and_exit() {
+    local report="$work/report.xml" status=0
+    "$binary" "$@" --gtest_output="xml:$report" || status=$?
+    [ "$status" -eq 0 ] && { "$python" "$here/gtest_verdict.py" "$report" || status=$?; }
+    exit "$status"
+}
+
 if [ -n "$dead_resolver" ]; then
     [ -e /etc/resolv.conf ] || { echo "SKIPPED: no /etc/resolv.conf to stand in for" >&2; exit $SKIP; }
 
@@ -111,9 +122,7 @@ if [ -n "$dead_resolver" ]; then
     server_pid=$!
     wait_until_ready "$server_pid" "$work/ready" "dead name server"
 
-    status=0
-    "$binary" "$@" || status=$?
-    exit $status
+    run_tests_and_exit "$@"
 fi
 
 export VESK_HTTPS_SANDBOX=1
@@ -167,6 +176,4 @@ server_pid=$!
 
 wait_until_ready "$server_pid" "$work/ready" "test server"
 
-status=0
-"$binary" "$@" || status=$?
-exit $status
+run_tests_and_exit "$@"
