@@ -43,10 +43,13 @@ configure() {   # dir, extra cmake arguments...
 status=0
 run() { "$@" || status=1; }
 
-# Window tests need an X display: without one, run under a virtual one.
+# Window tests need an X display: without one, run under a virtual one, with -noreset. By
+# default the server resets each time its last client leaves (a score of times in a full
+# parallel run), and a reset closes every connection still in its handshake: a test program
+# starting just then loses its display, or dies of SIGPIPE writing its connection setup.
 with_display() {
     if command -v xvfb-run >/dev/null && [ -z "${DISPLAY:-}" ]; then
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+        xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"
     else
         "$@"
     fi
