@@ -7,6 +7,9 @@
 #include "ui/lookandfeel/EmbeddedResources.h"
 #include "ui/lookandfeel/UiFont.h"
 
+#include <algorithm>
+#include <vector>
+
 using EditorTestHelpers::leftButton;
 using EditorTestHelpers::mouseEvent;
 using UiTestHelpers::coloursNear;
@@ -65,6 +68,34 @@ namespace
     int countRedPixels (const juce::Image& image)
     {
         return UiTestHelpers::countPixels (image, isDotRed);
+    }
+
+    /** The times between the dot's turns on and off while the message loop runs, from the first
+        turn seen (which ends a period begun earlier) to the last, until that many intervals have
+        passed or the time is up.
+    */
+    std::vector<double> measureBlinkIntervals (const PluginHeader& header, size_t intervals, int timeoutMs)
+    {
+        std::vector<double> turns;
+        auto wasOn = header.isBlinkOn();
+
+        EditorTestHelpers::runMessagesUntil ([&]
+        {
+            if (header.isBlinkOn() != wasOn)
+            {
+                wasOn = ! wasOn;
+                turns.push_back (juce::Time::getMillisecondCounterHiRes());
+            }
+
+            return turns.size() > intervals;
+        }, timeoutMs);
+
+        std::vector<double> result;
+
+        for (size_t i = 1; i < turns.size(); ++i)
+            result.push_back (turns[i] - turns[i - 1]);
+
+        return result;
     }
 
     /** The embedded logo, decoded here on its own, averaged over square blocks: what a correctly
@@ -446,8 +477,27 @@ TEST_F (Header, WindowDotBlinksEvery500MsWhileShowing)
     EXPECT_TRUE (header.isBlinkOn());
     EXPECT_TRUE (header.isBlinking());
 
-    // The real timer ticks too.
-    EXPECT_TRUE (EditorTestHelpers::runMessagesUntil ([this] { return ! header.isBlinkOn(); }, 2000));
+    // The real timer turns the dot every 500 ms. A late tick (a loaded machine) lengthens one
+    // interval and shortens the next, so the median holds the period; no interval strays far.
+    const auto intervals = measureBlinkIntervals (header, 4, 4000);
+    const auto listed = [&intervals]
+    {
+        juce::StringArray ms;
+
+        for (auto i : intervals)
+            ms.add (juce::String (juce::roundToInt (i)));
+
+        return "intervals (ms): " + ms.joinIntoString (", ");
+    }();
+
+    ASSERT_EQ (intervals.size(), 4u) << listed;
+    auto sorted = intervals;
+    std::sort (sorted.begin(), sorted.end());
+    const auto median = (sorted[1] + sorted[2]) / 2.0;
+    EXPECT_GE (median, 400.0) << listed;
+    EXPECT_LE (median, 650.0) << listed;
+    EXPECT_GE (sorted.front(), 250.0) << listed;
+    EXPECT_LE (sorted.back(), 1000.0) << listed;
 
     // Hidden: paused with the phase frozen; shown again: blinking again.
     header.setVisible (false);
