@@ -157,9 +157,17 @@ std::optional<juce::String> makeJsonSafeToParse (const juce::String& jsonText, i
     bool stringIsKey = false, stringIsEmpty = false;
     juce::juce_wchar previous = 0;      // the last character outside strings and white space
 
-    // Built only once a number has to go; until then the text is returned as it is.
-    juce::String safeText;
+    // Built only once a number has to go; until then the text is returned as it is. One buffer,
+    // reserved once for the whole text (a number that has to go is longer than "null"): a
+    // juce::String grows only to the size asked, so appending to one would copy it whole for
+    // every number replaced.
+    juce::MemoryOutputStream safeText (0);
     auto copiedUpTo = jsonText.getCharPointer();
+
+    const auto copyUpTo = [&safeText, &copiedUpTo] (CharPointer end)
+    {
+        safeText.write (copiedUpTo.getAddress(), (size_t) (end.getAddress() - copiedUpTo.getAddress()));
+    };
 
     for (auto p = jsonText.getCharPointer(); ! p.isEmpty();)
     {
@@ -217,7 +225,11 @@ std::optional<juce::String> makeJsonSafeToParse (const juce::String& jsonText, i
 
             if (! readNumberThatFits (p))
             {
-                safeText += juce::String (copiedUpTo, here) + "null";
+                if (copiedUpTo == jsonText.getCharPointer())
+                    safeText.preallocate (jsonText.getNumBytesAsUTF8());
+
+                copyUpTo (here);
+                safeText << "null";
                 copiedUpTo = p;
             }
 
@@ -231,7 +243,8 @@ std::optional<juce::String> makeJsonSafeToParse (const juce::String& jsonText, i
     if (copiedUpTo == jsonText.getCharPointer())
         return jsonText;
 
-    return safeText + juce::String (copiedUpTo);
+    copyUpTo (jsonText.getCharPointer().findTerminatingNull());
+    return safeText.toUTF8();
 }
 
 juce::var parseUntrustedJson (const juce::String& jsonText, int maxDepth)
