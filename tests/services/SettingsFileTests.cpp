@@ -1,4 +1,5 @@
 #include "services/SettingsFile.h"
+#include "support/MessagePump.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
@@ -6,10 +7,14 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -45,6 +50,29 @@ namespace
     private:
         rlimit saved {};
         void (*previousHandler) (int) = nullptr;
+    };
+
+    /** Sets the process umask for the life of the object, and restores the previous one on
+        every way out of the test, an ASSERT's early return included.
+    */
+    class ScopedUmask final
+    {
+    public:
+        explicit ScopedUmask (mode_t mask)
+            : saved (::umask (mask))
+        {
+        }
+
+        ~ScopedUmask()
+        {
+            ::umask (saved);
+        }
+
+        ScopedUmask (const ScopedUmask&) = delete;
+        ScopedUmask& operator= (const ScopedUmask&) = delete;
+
+    private:
+        const mode_t saved;
     };
 
     /** A fresh configuration folder per test, through $XDG_CONFIG_HOME as in real use. */
@@ -101,6 +129,41 @@ namespace
     };
 
     const std::vector<std::string> onlyTheSettingsFile { "settings.json" };
+
+    /** Set in a writer process of AReaderNeverSeesAPartialOrMissingFile (this program, started
+        again by that test): the folder that $XDG_CONFIG_HOME names in the test that started it.
+    */
+    constexpr auto writerProcessVariable = "VESK_SETTINGS_WRITER_FOLDER";
+    constexpr int savesPerWriter = 60;
+
+    /** Beside the settings folder: made once every writer process is waiting for it. */
+    juce::File startSignalIn (const juce::File& base)
+    {
+        return base.getChildFile ("start");
+    }
+
+    /** Saves the setting over and over, alternately off and on; returns how many saves failed. */
+    int saveAlternately()
+    {
+        int failed = 0;
+
+        for (int i = 0; i < savesPerWriter; ++i)
+            failed += writeTooltipsSetting (i % 2 == 0) ? 0 : 1;
+
+        return failed;
+    }
+
+    /** A writer process's part: says it is ready, waits for the start signal and saves into
+        the settings folder of the process that started it.
+    */
+    void saveAsWriterProcess (const juce::File& sharedBase)
+    {
+        const ScopedEnvironmentVariable xdg ("XDG_CONFIG_HOME", sharedBase.getFullPathName().toStdString());
+
+        ASSERT_TRUE (sharedBase.getChildFile ("ready-" + juce::String (::getpid())).create().wasOk());
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return startSignalIn (sharedBase).exists(); }, 30000));
+        EXPECT_EQ (saveAlternately(), 0) << "saves failed in writer process " << ::getpid();
+    }
 }
 
 TEST_F (SettingsFileTest, MissingFileGivesTheDefaultAndCreatesNothing)
@@ -221,7 +284,7 @@ TEST_F (SettingsFileTest, SavingKeepsTheFilesPermissions)
         return ::stat (file().getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 0u;
     };
 
-    const auto mask = ::umask (022);
+    const ScopedUmask mask (022);
     ASSERT_TRUE (writeTooltipsSetting (true));
     EXPECT_EQ (modeOf(), 0644u);
 
@@ -232,8 +295,6 @@ TEST_F (SettingsFileTest, SavingKeepsTheFilesPermissions)
         EXPECT_EQ (modeOf(), mode) << std::oct << mode;
         EXPECT_EQ (fileBytes(), offText);
     }
-
-    ::umask (mask);
 }
 
 TEST_F (SettingsFileTest, ADirectoryInPlaceOfTheFileIsLeftAlone)
@@ -273,35 +334,101 @@ TEST_F (SettingsFileTest, AFailedWriteLeavesTheOldFileWhole)
 }
 
 // Several editors, in one process or several, save the same file; one that reads it meanwhile
-// must find a whole file every time, never a missing or partial one.
+// must find a whole file every time, never a missing or partial one. Two writers run as threads
+// here and two as processes of their own (this program again, in the same settings folder), all
+// set off at once; two threads read.
 TEST_F (SettingsFileTest, AReaderNeverSeesAPartialOrMissingFile)
 {
-    ASSERT_TRUE (writeTooltipsSetting (true));
-
-    std::atomic<bool> done { false };
-    std::atomic<int> failedWrites { 0 };
-
-    std::thread writer ([&]
+    if (const auto* sharedBase = std::getenv (writerProcessVariable))
     {
-        for (int i = 0; i < 60; ++i)
-            if (! writeTooltipsSetting (i % 2 == 0))
-                ++failedWrites;
-
-        done = true;
-    });
-
-    int reads = 0, badReads = 0;
-
-    while (! done || reads == 0)
-    {
-        const auto bytes = fileBytes();
-        badReads += (bytes != offText && bytes != onText) ? 1 : 0;
-        ++reads;
+        saveAsWriterProcess (juce::File (juce::String (juce::CharPointer_UTF8 (sharedBase))));
+        return;
     }
 
-    writer.join();
+    ASSERT_TRUE (writeTooltipsSetting (true));
 
-    EXPECT_EQ (failedWrites.load(), 0);
-    EXPECT_EQ (badReads, 0) << "of " << reads << " reads";
+    // Started before this process has threads of its own: ChildProcess allocates between fork
+    // and exec.
+    std::array<juce::ChildProcess, 2> writerProcesses;
+
+    {
+        const ScopedEnvironmentVariable writerFolder (writerProcessVariable, base.getFullPathName().toStdString());
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const juce::StringArray arguments { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                            juce::String ("--gtest_filter=") + test->test_suite_name() + "." + test->name() };
+
+        for (auto& process : writerProcesses)
+            ASSERT_TRUE (process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    }
+
+    const auto readyProcesses = [this] { return base.findChildFiles (juce::File::findFiles, false, "ready-*").size(); };
+
+    if (! MessagePump::runUntil ([&] { return readyProcesses() == (int) writerProcesses.size(); }, 60000))
+    {
+        for (auto& process : writerProcesses)
+            process.kill();
+
+        FAIL() << readyProcesses() << " of the writer processes are ready";
+    }
+
+    std::atomic<int> failedWrites { 0 };
+    std::atomic<bool> writing { true };
+
+    struct ReadLog
+    {
+        int reads = 0, badReads = 0;
+        std::string firstBadRead;
+    };
+
+    std::array<ReadLog, 2> readLogs;
+
+    ASSERT_TRUE (startSignalIn (base).create().wasOk());
+
+    std::vector<std::thread> writers, readers;
+
+    for (int i = 0; i < 2; ++i)
+        writers.emplace_back ([&] { failedWrites += saveAlternately(); });
+
+    for (auto& log : readLogs)
+    {
+        readers.emplace_back ([this, &writing, &log]
+        {
+            do
+            {
+                const auto bytes = fileBytes();
+                ++log.reads;
+
+                if (bytes != offText && bytes != onText && log.badReads++ == 0)
+                    log.firstBadRead = bytes;
+            }
+            while (writing);
+        });
+    }
+
+    std::vector<juce::String> outputs;
+
+    for (auto& process : writerProcesses)
+    {
+        outputs.push_back (process.readAllProcessOutput());
+        EXPECT_TRUE (process.waitForProcessToFinish (60000));
+    }
+
+    for (auto& writer : writers)
+        writer.join();
+
+    writing = false;
+
+    for (auto& reader : readers)
+        reader.join();
+
+    for (size_t i = 0; i < writerProcesses.size(); ++i)
+        EXPECT_TRUE (writerProcesses[i].getExitCode() == 0 && outputs[i].contains ("[  PASSED  ] 1 test"))
+            << "writer process " << i << " failed:\n" << outputs[i];
+
+    EXPECT_EQ (failedWrites.load(), 0) << "in this process";
+
+    for (const auto& log : readLogs)
+        EXPECT_EQ (log.badReads, 0) << "of " << log.reads << " reads, the first: \"" << log.firstBadRead << "\"";
+
     EXPECT_EQ (folderContents(), onlyTheSettingsFile);
 }
