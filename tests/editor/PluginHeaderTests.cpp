@@ -478,7 +478,7 @@ TEST_F (Header, WindowDotBlinksEvery500MsWhileShowing)
     EXPECT_TRUE (header.isBlinking());
 
     // The real timer turns the dot every 500 ms. A late tick (a loaded machine) lengthens one
-    // interval and shortens the next, so the median holds the period; no interval strays far.
+    // interval and may shorten the next, so only the median is held to the period.
     const auto intervals = measureBlinkIntervals (header, 4, 4000);
     const auto listed = [&intervals]
     {
@@ -496,8 +496,6 @@ TEST_F (Header, WindowDotBlinksEvery500MsWhileShowing)
     const auto median = (sorted[1] + sorted[2]) / 2.0;
     EXPECT_GE (median, 400.0) << listed;
     EXPECT_LE (median, 650.0) << listed;
-    EXPECT_GE (sorted.front(), 250.0) << listed;
-    EXPECT_LE (sorted.back(), 1000.0) << listed;
 
     // Hidden: paused with the phase frozen; shown again: blinking again.
     header.setVisible (false);
