@@ -201,6 +201,19 @@ namespace
         idleFor (100);
     }
 
+    /** Opens a new editor where the last one was and clicks a segment after crossing its
+        background: that first click must count.
+    */
+    void expectTheNextEditorsFirstClickCounts (EditorTest::EditorSession& session)
+    {
+        openInWindow (session);
+        crossTheBackground (*session.editor);
+        const auto stereo = segmentCentreIn (*session.editor, Access::fieldSelector (*session.editor), 2);
+        ASSERT_TRUE (X11TestDisplay::click (nativeWindowOf (*session.editor), stereo.x, stereo.y, X11TestDisplay::Button::left));
+        EXPECT_TRUE (runMessagesUntil ([&session] { return session.processor.getFieldIndex() == 2; }))
+            << "the next editor's first click was lost";
+    }
+
     /** Everything that happens to one component from now on: what a closing editor must not do. */
     class ChangeRecorder final : private juce::ComponentListener
     {
@@ -302,10 +315,7 @@ TEST (EditorClosedWhileHeld, WindowAPressedSegmentChoosesNothing)
     EXPECT_EQ (session.processor.getFieldIndex(), 0);
     EXPECT_EQ (session.host.hostView(), "");
 
-    openInWindow (session);
-    crossTheBackground (*session.editor);
-    ASSERT_TRUE (X11TestDisplay::click (nativeWindowOf (*session.editor), stereo.x, stereo.y, X11TestDisplay::Button::left));
-    EXPECT_TRUE (runMessagesUntil ([&session] { return session.processor.getFieldIndex() == 2; }));
+    expectTheNextEditorsFirstClickCounts (session);
 }
 
 // Closed while a button is held, the editor clicks nothing: Download opens no browser, Done
@@ -364,12 +374,7 @@ TEST (EditorClosedWhileHeld, WindowAHeldButtonClicksNothing)
         EXPECT_TRUE (dialog.getChanges().isEmpty()) << "the dialog finished: " << dialog.getChanges();
         EXPECT_FLOAT_EQ (session.values()[0], 0.5f);
 
-        openInWindow (session);
-        crossTheBackground (*session.editor);
-        const auto stereo = segmentCentreIn (*session.editor, Access::fieldSelector (*session.editor), 2);
-        ASSERT_TRUE (X11TestDisplay::click (nativeWindowOf (*session.editor), stereo.x, stereo.y, X11TestDisplay::Button::left));
-        EXPECT_TRUE (runMessagesUntil ([&session] { return session.processor.getFieldIndex() == 2; }))
-            << "the next editor's first click was lost";
+        expectTheNextEditorsFirstClickCounts (session);
     }
 
     EXPECT_TRUE (opened.isEmpty()) << opened.joinIntoString (" | ");

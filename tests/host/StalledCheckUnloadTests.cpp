@@ -9,6 +9,8 @@
 #include "support/HttpsTestSite.h"
 #include "support/MessagePump.h"
 #include "support/NetworkIsolation.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ThisTestAgain.h"
 #include "support/X11TestDisplay.h"
 
 #include <gtest/gtest.h>
@@ -135,16 +137,12 @@ TEST (HostedDeadResolver, WindowUnloadingDuringALookupTakesNoTimeAndTheHostExits
         return;
     }
 
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const auto filter = juce::String ("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-
     juce::ChildProcess host;
-    setenv (hostChildVariable, "1", 1);
-    const auto started = host.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                                         filter },
-                                     juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
-    unsetenv (hostChildVariable);
-    ASSERT_TRUE (started);
+
+    {
+        const ScopedEnvironmentVariable hostChild (hostChildVariable, "1");
+        ASSERT_TRUE (host.start (commandForThisTestAgain(), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    }
 
     juce::String output;
     const auto reachedUnload = readUntil (host, output, unloadedMarker, 60000);

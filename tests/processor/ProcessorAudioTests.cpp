@@ -163,8 +163,8 @@ TEST (ProcessorAudio, AfterTheAmountDropsToZeroTheTailPlaysOutThenTheInputPasses
         }
     }
 
-    EXPECT_GT (blocksUntilRest, 10);
     EXPECT_GE (blocksUntilRest, 0) << "the engine never came to rest";
+    EXPECT_GT (blocksUntilRest, 10) << "no tail";
 }
 
 TEST (ProcessorAudio, ChoiceGettersSanitiseRawValues)

@@ -2,6 +2,7 @@
 #include "support/MessagePump.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
+#include "support/ThisTestAgain.h"
 
 #include <gtest/gtest.h>
 
@@ -353,9 +354,7 @@ TEST_F (SettingsFileTest, AReaderNeverSeesAPartialOrMissingFile)
 
     {
         const ScopedEnvironmentVariable writerFolder (writerProcessVariable, base.getFullPathName().toStdString());
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const juce::StringArray arguments { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                            juce::String ("--gtest_filter=") + test->test_suite_name() + "." + test->name() };
+        const auto arguments = commandForThisTestAgain();
 
         for (auto& process : writerProcesses)
             ASSERT_TRUE (process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
